@@ -1,0 +1,1 @@
+#include "base/command_error.h"
