@@ -13,14 +13,18 @@ function(tamrel_add_subdirectories)
   endforeach()
 endfunction()
 
-# tamrel_add_domain(NAME SOURCES ... [LIBRARIES ...])
+# tamrel_add_domain(NAME [SOURCES ...] [LIBRARIES ...])
 # One domain folder of the application library: a static library `tamrel_<NAME>` that links
-# tamrel_base and what it names, and joins the aggregate target `tamrel_app`. Tests of a domain
-# link its own library, so one domain builds and tests without the others.
+# tamrel_base and what it names, and joins the aggregate target `tamrel_app`. A domain that so
+# far holds only record declarations (headers) is an interface library. Tests of a domain link
+# its own library, so one domain builds and tests without the others.
 function(tamrel_add_domain name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_SOURCES)
-    message(STATUS "domain ${name} has no sources yet; skipped")
+    add_library(tamrel_${name} INTERFACE)
+    target_include_directories(tamrel_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tamrel_${name} INTERFACE tamrel_base ${ARG_LIBRARIES})
+    set_property(GLOBAL APPEND PROPERTY TAMREL_APP_DOMAINS tamrel_${name})
     return()
   endif()
   add_library(tamrel_${name} STATIC ${ARG_SOURCES})

@@ -399,7 +399,7 @@ struct Codec<std::tuple<Ts...>> {
     auto read_one = [&](std::size_t i, auto& element) {
       return [&]<std::size_t... Is>(std::index_sequence<Is...>) {
         bool ok = false;
-        ((i == Is ? (ok = Codec<Ts>::decode(element, std::get<Is>(values)), true) : false) || ...);
+        static_cast<void>(((i == Is ? (ok = Codec<Ts>::decode(element, std::get<Is>(values)), true) : false) || ...));
         return ok;
       }(std::index_sequence_for<Ts...>{});
     };
@@ -410,7 +410,7 @@ struct Codec<std::tuple<Ts...>> {
   static void encode(std::string& out, const std::tuple<Ts...>& values) {
     out.push_back('[');
     [&]<std::size_t... Is>(std::index_sequence<Is...>) {
-      ((Is > 0 ? out.push_back(',') : void(), Codec<Ts>::encode(out, std::get<Is>(values))), ...);
+      static_cast<void>(((Is > 0 ? out.push_back(',') : void(), Codec<Ts>::encode(out, std::get<Is>(values))), ...));
     }(std::index_sequence_for<Ts...>{});
     out.push_back(']');
   }
@@ -639,12 +639,12 @@ struct RecordCodec {
   static bool decode_field(std::size_t position, Src& s, T& out) {
     return [&]<std::size_t... Is>(std::index_sequence<Is...>) {
       bool ok = false;
-      ((position == Is
+      static_cast<void>(((position == Is
             ? (ok = std::tuple_element_t<Is, std::remove_const_t<decltype(desc.fields)>>::codec::decode(
                    s, out.*(std::get<Is>(desc.fields).member)),
                true)
             : false) ||
-       ...);
+       ...));
       return ok;
     }(std::make_index_sequence<field_count>{});
   }
@@ -744,7 +744,7 @@ struct RecordCodec {
   static bool field_flag(std::size_t position, Pred&& pred) {
     return [&]<std::size_t... Is>(std::index_sequence<Is...>) {
       bool result = false;
-      ((position == Is ? (result = pred(std::get<Is>(desc.fields)), true) : false) || ...);
+      static_cast<void>(((position == Is ? (result = pred(std::get<Is>(desc.fields)), true) : false) || ...));
       return result;
     }(std::make_index_sequence<field_count>{});
   }
@@ -905,10 +905,10 @@ struct VariantSetCodec {
   static constexpr std::size_t index_of() {
     std::size_t found = 0;
     [&]<std::size_t... Is>(std::index_sequence<Is...>) {
-      ((std::is_same_v<typename std::tuple_element_t<Is, decltype(desc.variants)>::type, Alt>
+      static_cast<void>(((std::is_same_v<typename std::tuple_element_t<Is, decltype(desc.variants)>::type, Alt>
             ? void(found = Is)
             : void()),
-       ...);
+       ...));
     }(std::make_index_sequence<count>{});
     return found;
   }
@@ -930,7 +930,7 @@ struct VariantSetCodec {
   static bool visit_index(std::size_t index, F&& f) {
     return [&]<std::size_t... Is>(std::index_sequence<Is...>) {
       bool ok = false;
-      ((index == Is ? (ok = f(std::integral_constant<std::size_t, Is>{}), true) : false) || ...);
+      static_cast<void>(((index == Is ? (ok = f(std::integral_constant<std::size_t, Is>{}), true) : false) || ...));
       return ok;
     }(std::make_index_sequence<count>{});
   }
@@ -1042,7 +1042,7 @@ struct UntaggedCodec {
     return s.decode_untagged(count, desc.name, [&](std::size_t index, auto& src) {
       return [&]<std::size_t... Is>(std::index_sequence<Is...>) {
         bool ok = false;
-        ((index == Is ? (ok = try_alternative<Is>(src, out), true) : false) || ...);
+        static_cast<void>(((index == Is ? (ok = try_alternative<Is>(src, out), true) : false) || ...));
         return ok;
       }(std::make_index_sequence<count>{});
     });
