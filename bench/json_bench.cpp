@@ -14,14 +14,15 @@
 // faster): parse+decode and encode should stay at 2x or more over nlohmann's parse and dump.
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <simdjson.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -321,8 +322,10 @@ void prepare_inputs() {
   in.peer_document = nlohmann::json::parse(in.text);
   in.padded = simdjson::padded_string(in.text);
 
-  std::printf("input: %zu bytes, %zu cards; encoded: %zu bytes; round trip checked\n", in.text.size(),
-              in.cards.size(), encoded.size());
+  // Both writers are timed on the same records; their texts differ a little in size (we write
+  // defaulted members and "1.0" where the input had them left out or "1").
+  std::printf("input: %zu bytes, %zu cards; encoded: %zu bytes (nlohmann dump: %zu bytes); round trip checked\n",
+              in.text.size(), in.cards.size(), encoded.size(), in.peer_document.dump().size());
   std::fflush(stdout);
 }
 
@@ -412,6 +415,9 @@ void register_benchmarks() {
 // repetitions, when they are asked for) in seconds.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that a report kept in a file stays plain text.
+  RecordingReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;

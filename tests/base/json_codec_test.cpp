@@ -240,6 +240,13 @@ TEST(JsonRecordKeys, IgnoringRecordSkipsUnknownKeysUnread) {
   EXPECT_EQ(decoded->id, "x");
   // A skipped value on the text road must still be well-formed JSON.
   EXPECT_EQ(text_road_failure<Lenient>(R"({"id":"x","other":[1,}])"), "expected value at line 1 column 22");
+  // ... and its strings are checked as if they were read.
+  EXPECT_EQ(text_road_failure<Lenient>("{\"id\":\"a\",\"other\":\"\xff\xfe\"}"),
+            "invalid unicode code point at line 1 column 22");
+  EXPECT_EQ(text_road_failure<Lenient>(R"({"id":"a","other":"\uDC00"})"),
+            "lone leading surrogate in hex escape at line 1 column 25");
+  EXPECT_EQ(text_road_failure<Block>("{\"kind\":\"divider\",\"x\":\"\xff\"}"),
+            "invalid unicode code point at line 1 column 25");
   // Unknown key and missing field together: the ignoring record reports the missing field.
   EXPECT_EQ(value_road_failure<Lenient>(R"({"zzz":1})"), "missing field `id`");
 }

@@ -749,22 +749,55 @@ struct RecordCodec {
     }(std::make_index_sequence<field_count>{});
   }
 
+  // Every member's key text `,"name":` laid out once at compile time; a member written first
+  // skips the comma. Member names are plain identifiers that need no escaping.
+  static constexpr std::size_t key_text_length = [] {
+    std::size_t n = 0;
+    std::apply([&](const auto&... f) { ((n += f.name.size() + 4), ...); }, desc.fields);
+    return n;
+  }();
+  static constexpr std::array<std::size_t, field_count + 1> key_offsets = [] {
+    std::array<std::size_t, field_count + 1> out{};
+    std::size_t i = 0;
+    std::size_t offset = 0;
+    std::apply([&](const auto&... f) { ((out[i++] = offset, offset += f.name.size() + 4), ...); },
+               desc.fields);
+    out[field_count] = offset;
+    return out;
+  }();
+  static constexpr std::array<char, key_text_length + 1> key_text = [] {
+    std::array<char, key_text_length + 1> out{};
+    std::size_t i = 0;
+    auto put = [&](std::string_view name) {
+      out[i++] = ',';
+      out[i++] = '"';
+      for (char c : name) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+          throw "a member name must not need escaping";
+        }
+        out[i++] = c;
+      }
+      out[i++] = '"';
+      out[i++] = ':';
+    };
+    std::apply([&](const auto&... f) { (put(f.name), ...); }, desc.fields);
+    return out;
+  }();
+
   // Writes the members, each preceded by a comma unless it is the first written.
   static void encode_members(std::string& out, const T& value, bool first) {
-    std::apply(
-        [&](const auto&... f) {
-          (
-              [&] {
-                if (f.omitted(value)) return;
-                if (!first) out.push_back(',');
-                first = false;
-                append_string(out, f.name);
-                out.push_back(':');
-                std::remove_cvref_t<decltype(f)>::codec::encode(out, value.*(f.member));
-              }(),
-              ...);
-        },
-        desc.fields);
+    [&]<std::size_t... Is>(std::index_sequence<Is...>) {
+      (
+          [&] {
+            const auto& f = std::get<Is>(desc.fields);
+            if (f.omitted(value)) return;
+            const std::size_t begin = key_offsets[Is] + (first ? 1 : 0);
+            out.append(key_text.data() + begin, key_offsets[Is + 1] - begin);
+            first = false;
+            std::remove_cvref_t<decltype(f)>::codec::encode(out, value.*(f.member));
+          }(),
+          ...);
+    }(std::make_index_sequence<field_count>{});
   }
 
   static void encode(std::string& out, const T& value) {

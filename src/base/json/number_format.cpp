@@ -1,5 +1,6 @@
 #include "base/json/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,39 +9,40 @@
 namespace tamrel::json {
 namespace {
 
-// Lays out the shortest round-trip digits. `digits` holds the significant decimal digits
-// and `exponent10` the power of ten of the first digit (value = d.ddd x 10^exponent10).
-// Plain decimal notation is used while the decimal point stays within `max_integer_digits`
-// of the first digit and the value is not below 10^(min_fraction_exponent); otherwise the
+// Lays out the shortest round-trip digits into `q` and returns the end. `digits` holds the
+// significant decimal digits and `exponent10` the power of ten of the first digit
+// (value = d.ddd x 10^exponent10). Plain decimal notation is used while the decimal point stays
+// within `max_integer_digits` of the first digit and above `min_point_position`; otherwise the
 // exponent form without "+" is used.
-void lay_out(std::string& out, bool negative, const char* digits, int length, int exponent10,
-             int max_integer_digits, int min_point_position) {
-  if (negative) out.push_back('-');
+char* lay_out(char* q, bool negative, const char* digits, int length, int exponent10,
+              int max_integer_digits, int min_point_position) {
+  if (negative) *q++ = '-';
   const int k = exponent10 - length + 1;  // power of ten of the last digit
-  const int point = length + k;           // position of the decimal point after the first digit
+  const int point = length + k;           // digits before the decimal point
   if (k >= 0 && point <= max_integer_digits) {
-    out.append(digits, static_cast<std::size_t>(length));
-    out.append(static_cast<std::size_t>(k), '0');
-    out.append(".0");
+    q = std::copy_n(digits, length, q);
+    q = std::fill_n(q, k, '0');
+    *q++ = '.';
+    *q++ = '0';
   } else if (point > 0 && point <= max_integer_digits) {
-    out.append(digits, static_cast<std::size_t>(point));
-    out.push_back('.');
-    out.append(digits + point, static_cast<std::size_t>(length - point));
+    q = std::copy_n(digits, point, q);
+    *q++ = '.';
+    q = std::copy_n(digits + point, length - point, q);
   } else if (point > min_point_position && point <= 0) {
-    out.append("0.");
-    out.append(static_cast<std::size_t>(-point), '0');
-    out.append(digits, static_cast<std::size_t>(length));
+    *q++ = '0';
+    *q++ = '.';
+    q = std::fill_n(q, -point, '0');
+    q = std::copy_n(digits, length, q);
   } else {
-    out.push_back(digits[0]);
+    *q++ = digits[0];
     if (length > 1) {
-      out.push_back('.');
-      out.append(digits + 1, static_cast<std::size_t>(length - 1));
+      *q++ = '.';
+      q = std::copy_n(digits + 1, length - 1, q);
     }
-    out.push_back('e');
-    char buffer[8];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, point - 1);
-    out.append(buffer, result.ptr);
+    *q++ = 'e';
+    q = std::to_chars(q, q + 8, point - 1).ptr;
   }
+  return q;
 }
 
 template <class Float>
@@ -49,28 +51,27 @@ void append_float(std::string& out, Float value, int max_integer_digits, int min
     out.append(std::signbit(value) ? "-0.0" : "0.0");
     return;
   }
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  // The scientific form is "[-]d[.ddd]e[+-]xx".
-  const char* p = buffer;
-  const char* end = result.ptr;
-  bool negative = false;
-  if (*p == '-') {
-    negative = true;
-    ++p;
-  }
+  // The shortest scientific form is "[-]d[.ddd]e(+|-)xx".
+  char scientific[64];
+  const char* const end =
+      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+  const char* p = scientific;
+  const bool negative = *p == '-';
+  if (negative) ++p;
   char digits[32];
   int length = 0;
-  while (p < end && *p != 'e') {
+  for (; *p != 'e'; ++p) {
     if (*p != '.') digits[length++] = *p;
-    ++p;
   }
+  ++p;
+  const bool exponent_negative = *p++ == '-';
   int exponent10 = 0;
-  if (p < end) {
-    ++p;  // 'e'
-    std::from_chars(*p == '+' ? p + 1 : p, end, exponent10);
-  }
-  lay_out(out, negative, digits, length, exponent10, max_integer_digits, min_point_position);
+  for (; p < end; ++p) exponent10 = exponent10 * 10 + (*p - '0');
+  if (exponent_negative) exponent10 = -exponent10;
+  char text[64];
+  char* const text_end =
+      lay_out(text, negative, digits, length, exponent10, max_integer_digits, min_point_position);
+  out.append(text, text_end);
 }
 
 }  // namespace

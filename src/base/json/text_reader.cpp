@@ -6,19 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/json/string_scan.h"
 #include "base/utf8.h"
 
 namespace tamrel::json {
 namespace {
-
-// Bytes that end the fast scan of a string: the quote, the backslash and control characters.
-constexpr auto kStringStop = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = true;
-  table['"'] = true;
-  table['\\'] = true;
-  return table;
-}();
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -286,10 +278,11 @@ bool TextReader::parse_escape(std::string& scratch) {
 bool TextReader::parse_string(std::string& scratch, std::string_view& out) {
   std::size_t run_start = index_;
   bool copied = false;
+  std::uint64_t seen = 0;
+  const char* const begin = text_.data();
   while (true) {
-    while (index_ < text_.size() && !kStringStop[static_cast<unsigned char>(text_[index_])]) {
-      ++index_;
-    }
+    index_ = static_cast<std::size_t>(
+        detail::find_string_special(begin + index_, begin + text_.size(), seen) - begin);
     if (index_ >= text_.size()) return fail(std::string(syntax::eof_string));
     const char c = text_[index_];
     if (c == '"') {
@@ -301,7 +294,10 @@ bool TextReader::parse_string(std::string& scratch, std::string_view& out) {
       } else {
         out = run;
       }
-      if (!utf8::is_valid(out)) return fail(std::string(syntax::invalid_unicode));
+      // Only strings with non-ASCII bytes (raw or from escapes) need the UTF-8 check.
+      if ((seen & detail::kHighBits) != 0 || copied) {
+        if (!utf8::is_valid(out)) return fail(std::string(syntax::invalid_unicode));
+      }
       return true;
     }
     if (c == '\\') {
@@ -321,43 +317,11 @@ bool TextReader::parse_string(std::string& scratch, std::string_view& out) {
 }
 
 bool TextReader::skip_string() {
-  while (true) {
-    while (index_ < text_.size() && !kStringStop[static_cast<unsigned char>(text_[index_])]) {
-      ++index_;
-    }
-    if (index_ >= text_.size()) return fail(std::string(syntax::eof_string));
-    const char c = text_[index_];
-    if (c == '"') {
-      ++index_;
-      return true;
-    }
-    if (c == '\\') {
-      ++index_;
-      if (index_ >= text_.size()) return fail(std::string(syntax::eof_string));
-      const char e = text_[index_++];
-      switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-        case 'b':
-        case 'f':
-        case 'n':
-        case 'r':
-        case 't':
-          break;
-        case 'u': {
-          std::uint16_t ignored = 0;
-          if (!decode_hex_escape(ignored)) return false;
-          break;
-        }
-        default:
-          return fail(std::string(syntax::invalid_escape));
-      }
-      continue;
-    }
-    ++index_;
-    return fail(std::string(syntax::control_character));
-  }
+  // A skipped string is checked exactly like a read one (escapes, surrogates, UTF-8), so
+  // skipping never accepts what reading refuses. Without escapes nothing is copied.
+  std::string scratch;
+  std::string_view ignored;
+  return parse_string(scratch, ignored);
 }
 
 bool TextReader::enter() {

@@ -31,12 +31,13 @@ class Object {
   Object() = default;
   Object(std::initializer_list<Entry> entries);
 
-  [[nodiscard]] std::size_t size() const { return entries_.size(); }
-  [[nodiscard]] bool empty() const { return entries_.empty(); }
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
-  [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
-  [[nodiscard]] const_iterator end() const { return entries_.end(); }
+  // Defined after Value, which must be complete before the vector's members are used.
+  [[nodiscard]] std::size_t size() const;
+  [[nodiscard]] bool empty() const;
+  iterator begin();
+  iterator end();
+  [[nodiscard]] const_iterator begin() const;
+  [[nodiscard]] const_iterator end() const;
 
   [[nodiscard]] const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
@@ -50,7 +51,7 @@ class Object {
   // The value of `key`, inserting null at the end when absent.
   Value& operator[](std::string_view key);
   bool erase(std::string_view key);
-  void reserve(std::size_t n) { entries_.reserve(n); }
+  void reserve(std::size_t n);
 
   // Equal when both hold the same keys with equal values, whatever their order.
   friend bool operator==(const Object& a, const Object& b);
@@ -140,5 +141,13 @@ class Value {
                json::Object>
       data_;
 };
+
+inline std::size_t Object::size() const { return entries_.size(); }
+inline bool Object::empty() const { return entries_.empty(); }
+inline Object::iterator Object::begin() { return entries_.begin(); }
+inline Object::iterator Object::end() { return entries_.end(); }
+inline Object::const_iterator Object::begin() const { return entries_.begin(); }
+inline Object::const_iterator Object::end() const { return entries_.end(); }
+inline void Object::reserve(std::size_t n) { entries_.reserve(n); }
 
 }  // namespace tamrel::json

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/json/number_format.h"
+#include "base/json/string_scan.h"
 #include "base/json/value.h"
 
 namespace tamrel::json {
@@ -78,27 +79,23 @@ void append_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   const char* p = text.data();
-  const char* end = p + text.size();
-  const char* run = p;
-  while (p < end) {
-    const char escape = kEscape[static_cast<unsigned char>(*p)];
-    if (escape == 0) {
-      ++p;
-      continue;
-    }
-    out.append(run, p);
+  const char* const end = p + text.size();
+  std::uint64_t seen = 0;
+  while (true) {
+    const char* special = detail::find_string_special(p, end, seen);
+    out.append(p, special);
+    if (special == end) break;
+    const auto c = static_cast<unsigned char>(*special);
+    const char escape = kEscape[c];
     out.push_back('\\');
     out.push_back(escape);
     if (escape == 'u') {
-      const auto c = static_cast<unsigned char>(*p);
       out.append("00");
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 0xf]);
     }
-    ++p;
-    run = p;
+    p = special + 1;
   }
-  out.append(run, end);
   out.push_back('"');
 }
 

@@ -1,0 +1,81 @@
+#include "startup/file_asset_scope.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <optional>
+
+#include "startup/startup_errors.h"
+
+namespace tamrel {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// The C library has no wrapper for openat2.
+int open_beneath(int directory, const std::string& relative) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(kOpenFlags);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, directory, relative.c_str(), &how, sizeof(how)));
+}
+
+}  // namespace
+
+std::optional<std::string> percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = hex_value(text[i + 1]);
+    const int low = hex_value(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return out;
+}
+
+Result<UniqueFd> open_file_asset(const std::filesystem::path& data_directory, std::string_view requested_path) {
+  const auto refuse = [] { return std::unexpected(startup_errors::file_asset_refused()); };
+  const std::optional<std::string> decoded = percent_decode(requested_path);
+  if (!decoded || decoded->find('\0') != std::string::npos) return refuse();
+
+  const std::filesystem::path images = (data_directory / "assets" / "images").lexically_normal();
+  std::string prefix = images.native();
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  prefix.push_back('/');
+  if (!images.is_absolute() || decoded->size() <= prefix.size() || decoded->compare(0, prefix.size(), prefix) != 0) {
+    return refuse();
+  }
+  const std::string relative = decoded->substr(prefix.size());
+
+  UniqueFd folder(::open(images.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return refuse();
+  // A kernel without openat2 (before Linux 5.6) refuses every request rather than resolving
+  // in a way that could be raced.
+  UniqueFd file(open_beneath(folder.get(), relative));
+  if (!file.valid()) return refuse();
+
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return refuse();
+  // Reads should block as usual; O_NONBLOCK only kept the open itself from waiting on a FIFO.
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse();
+  return file;
+}
+
+}  // namespace tamrel
