@@ -249,6 +249,10 @@ void run(const char* file_argument) {
 
   Contender blake3{"blake3", ours(tamrel::blake3_file_hex)};
   Contender b3sum{"b3sum --num-threads 1", tool({"b3sum", "--num-threads", "1"}, true)};
+  // b3sum maps the file by default; our file hashing reads it (a mapped file that shrinks
+  // under us would end the process), so the reading b3sum is the like-for-like peer.
+  Contender b3sum_reading{"b3sum --num-threads 1 --no-mmap",
+                          tool({"b3sum", "--num-threads", "1", "--no-mmap"}, true)};
   Contender sha256{"sha256", ours(tamrel::sha256_file_hex)};
   Contender openssl{"openssl dgst -sha256", tool({"openssl", "dgst", "-sha256"}, false)};
 
@@ -257,6 +261,7 @@ void run(const char* file_argument) {
   for (int round = 0; round < rounds; ++round) {
     time_round(blake3, blake3_digest);
     time_round(b3sum, blake3_digest);
+    time_round(b3sum_reading, blake3_digest);
     time_round(sha256, sha256_digest);
     time_round(openssl, sha256_digest);
   }
@@ -267,6 +272,7 @@ void run(const char* file_argument) {
   fmt::print("file: {} bytes, best of {} rounds, digests agree\n", file_bytes, rounds);
   fmt::print("blake3: {:.1f} MB/s; {}: {:.1f} MB/s\n", rate(blake3), b3sum.name, rate(b3sum));
   fmt::print("sha256: {:.1f} MB/s; {}: {:.1f} MB/s\n", rate(sha256), openssl.name, rate(openssl));
+  fmt::print("blake3: {:.2f}x ({})\n", rate(blake3) / rate(b3sum_reading), b3sum_reading.name);
   fmt::print("blake3: {:.2f}x ({})\n", rate(blake3) / rate(b3sum), b3sum.name);
   fmt::print("sha256: {:.2f}x ({})\n", rate(sha256) / rate(openssl), openssl.name);
 }
