@@ -1,0 +1,64 @@
+#include "document_ingestion/source_probe.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+#include "logging/error_mapping.h"
+
+namespace tamrel::document_ingestion {
+namespace {
+
+constexpr std::string_view kPdfSignature = "%PDF-";
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (descriptor_ >= 0) (void)::close(descriptor_);
+  }
+  [[nodiscard]] int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+std::unexpected<CommandError> file_failure(int error_number) {
+  return std::unexpected(map_file_error(std::error_code(error_number, std::system_category())));
+}
+
+}  // namespace
+
+Result<bool> probe_pdf_source(std::uint8_t format, const std::filesystem::path& source_path) {
+  if (format != kPdfSourceFormat) return false;
+  int opened = -1;
+  do {
+    opened = ::open(source_path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return file_failure(errno);
+  const FileDescriptor file(opened);
+  std::array<char, kPdfSignature.size()> head{};
+  ssize_t count = -1;
+  do {
+    count = ::read(file.get(), head.data(), head.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return file_failure(errno);
+  return static_cast<std::size_t>(count) == head.size() &&
+         std::string_view(head.data(), head.size()) == kPdfSignature;
+}
+
+Result<bool> probe_image_set_source(std::uint8_t format, const std::filesystem::path& source_path,
+                                    const ImageSetManifestReader& read_manifest) {
+  if (format != kImageSetSourceFormat) return false;
+  if (auto manifest = read_manifest(source_path); !manifest)
+    return std::unexpected(std::move(manifest.error()));
+  return true;
+}
+
+}  // namespace tamrel::document_ingestion

@@ -1,0 +1,69 @@
+// The wall clock of the platform runtime: the current time as signed milliseconds since the
+// Unix epoch, or the clock's failure text. Everything that stamps time reads it through
+// platform_now_unix_ms, so tests replace the installed clock with a FakeWallClock that can be
+// set, advanced or made to fail. Callers report a failure as "invalid_system_clock" with the
+// text as message; the diagnostic log writes 0 instead.
+//
+// platform_now_unix_ms may be called from any thread. install_wall_clock is meant for start-up
+// and tests; an installed clock must outlive its installation.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <mutex>
+#include <string>
+
+namespace tamrel::platform {
+
+class WallClock {
+ public:
+  virtual ~WallClock() = default;
+  virtual std::expected<std::int64_t, std::string> now_unix_ms() = 0;
+};
+
+// The system's real-time clock.
+class SystemWallClock final : public WallClock {
+ public:
+  std::expected<std::int64_t, std::string> now_unix_ms() override;
+};
+
+// A clock that answers what the test set; any thread may use it.
+class FakeWallClock final : public WallClock {
+ public:
+  explicit FakeWallClock(std::int64_t now_ms = 0) : now_ms_(now_ms) {}
+
+  std::expected<std::int64_t, std::string> now_unix_ms() override;
+
+  void set(std::int64_t now_ms);
+  void advance(std::int64_t delta_ms);
+  // Every reading fails with `text` until set() or succeed() is called.
+  void fail_with(std::string text);
+  void succeed();
+
+ private:
+  std::mutex mutex_;
+  std::int64_t now_ms_;
+  std::string failure_;
+  bool failing_ = false;
+};
+
+// The clock platform_now_unix_ms reads; the system clock until another is installed.
+// Answers the clock it replaces.
+WallClock& install_wall_clock(WallClock& clock);
+
+// Installs a clock for the life of the scope and puts the previous one back at its end.
+class ScopedWallClock {
+ public:
+  explicit ScopedWallClock(WallClock& clock) : previous_(install_wall_clock(clock)) {}
+  ScopedWallClock(const ScopedWallClock&) = delete;
+  ScopedWallClock& operator=(const ScopedWallClock&) = delete;
+  ~ScopedWallClock() { install_wall_clock(previous_); }
+
+ private:
+  WallClock& previous_;
+};
+
+std::expected<std::int64_t, std::string> platform_now_unix_ms();
+
+}  // namespace tamrel::platform
