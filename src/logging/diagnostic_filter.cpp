@@ -161,6 +161,7 @@ bool DiagnosticFilter::admits(DiagnosticLevel level, std::string_view target) co
 }
 
 bool DiagnosticFilterStore::allows(DiagnosticLevel level, std::string_view target) const {
+  if (!may_admit(level)) return false;
   auto guard = state_.read();
   if (!guard || !guard->operator*().has_value()) return level <= DiagnosticLevel::info;
   return (**guard)->admits(level, target);
@@ -174,7 +175,20 @@ std::string DiagnosticFilterStore::current_text() const {
 
 void DiagnosticFilterStore::install_if_absent(DiagnosticFilter filter) {
   auto guard = state_.write();
-  if (guard && !guard->operator*().has_value()) **guard = std::move(filter);
+  if (guard && !guard->operator*().has_value()) install_locked(**guard, std::move(filter));
+}
+
+void DiagnosticFilterStore::install_locked(std::optional<DiagnosticFilter>& slot, DiagnosticFilter filter) {
+  auto most_verbose = static_cast<std::uint8_t>(filter.default_level);
+  for (const auto& entry : filter.entries) {
+    most_verbose = std::max(most_verbose, static_cast<std::uint8_t>(entry.level));
+  }
+  // Widen before the new filter is visible and narrow after, so that no event the installed
+  // filter admits is ever refused by the fast path.
+  most_verbose_.store(std::max(most_verbose, most_verbose_.load(std::memory_order_relaxed)),
+                      std::memory_order_relaxed);
+  slot = std::move(filter);
+  most_verbose_.store(most_verbose, std::memory_order_relaxed);
 }
 
 std::expected<void, std::string> DiagnosticFilterStore::apply(std::string_view text) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +78,13 @@ std::expected<DiagnosticFilter, std::string> parse_diagnostic_filter(std::string
 class DiagnosticFilterStore {
  public:
   [[nodiscard]] bool allows(DiagnosticLevel level, std::string_view target) const;
+  // False when no target can admit `level`; answers without a lock, so callers can skip all
+  // other work (even normalising the target) for the common refused event.
+  [[nodiscard]] bool may_admit(DiagnosticLevel level) const {
+    const std::uint8_t threshold = std::max(most_verbose_.load(std::memory_order_relaxed),
+                                            static_cast<std::uint8_t>(DiagnosticFilterLevel::info));
+    return static_cast<std::uint8_t>(level) <= threshold;
+  }
 
   // The installed text; "info" when none is installed or the lock is poisoned.
   [[nodiscard]] std::string current_text() const;
@@ -93,7 +102,7 @@ class DiagnosticFilterStore {
     auto guard = state_.write();
     if (!guard) return std::unexpected(std::string(kDiagnosticFilterLockUnavailable));
     if (!decide()) return false;
-    **guard = std::move(filter);
+    install_locked(**guard, std::move(filter));
     return true;
   }
 
@@ -101,7 +110,13 @@ class DiagnosticFilterStore {
   void poison_for_testing();
 
  private:
+  void install_locked(std::optional<DiagnosticFilter>& slot, DiagnosticFilter filter);
+
   PoisonableSharedMutex<std::optional<DiagnosticFilter>> state_;
+  // The most verbose level that any part of the installed filter admits. An event more verbose
+  // than this and than info (which a poisoned or empty store admits) is refused without taking
+  // the lock: the common case of a debug event under the default filter costs one atomic load.
+  std::atomic<std::uint8_t> most_verbose_{static_cast<std::uint8_t>(DiagnosticFilterLevel::info)};
 };
 
 // The process log's filter store (see DiagnosticLog).

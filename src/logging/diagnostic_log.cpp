@@ -85,6 +85,7 @@ bool DiagnosticLog::create_process_log(Options options) {
 
 void DiagnosticLog::emit(DiagnosticLevel level, std::string_view target, std::string_view event,
                          std::string_view message, json::Value fields) {
+  if (!filters_.may_admit(level)) return;
   DiagnosticTargetBuffer buffer;
   const std::string_view normalized =
       normalize_diagnostic_target_into(target, buffer).value_or(kFallbackTarget);

@@ -170,6 +170,22 @@ TEST(DiagnosticFilter, StoreActsAsTheDefaultUntilInstalledAndOnceFirstInstalledK
   EXPECT_FALSE(fresh.allows(DiagnosticLevel::warn, "tamrel.app"));
 }
 
+TEST(DiagnosticFilter, LockFreeRefusalFollowsTheMostVerboseEntry) {
+  // Refusals that skip the lock must never refuse what some entry of the filter admits.
+  DiagnosticFilterStore store;
+  EXPECT_FALSE(store.may_admit(DiagnosticLevel::debug));
+  ASSERT_TRUE(store.apply("error,tamrel.ai=trace").has_value());
+  EXPECT_TRUE(store.may_admit(DiagnosticLevel::trace));
+  EXPECT_TRUE(store.allows(DiagnosticLevel::trace, "tamrel.ai.gateway"));
+  EXPECT_FALSE(store.allows(DiagnosticLevel::trace, "tamrel.app"));
+  ASSERT_TRUE(store.apply("info").has_value());
+  EXPECT_FALSE(store.may_admit(DiagnosticLevel::debug));
+  EXPECT_FALSE(store.allows(DiagnosticLevel::debug, "tamrel.ai.gateway"));
+  ASSERT_TRUE(store.apply("off,tamrel.database=debug").has_value());
+  EXPECT_TRUE(store.allows(DiagnosticLevel::debug, "tamrel.database.connection"));
+  EXPECT_FALSE(store.allows(DiagnosticLevel::error, "tamrel.app"));
+}
+
 TEST(DiagnosticFilter, PoisonedStoreReadsAsTheDefaultAndRefusesChanges) {
   DiagnosticFilterStore store;
   ASSERT_TRUE(store.apply("off").has_value());
