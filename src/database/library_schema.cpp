@@ -1,0 +1,14 @@
+#include "database/library_schema.h"
+
+#include "database/release_lineage.h"
+
+namespace tamrel::database {
+
+const LibrarySchema& built_in_library_schema() {
+  static const LibrarySchema schema{PUBLIC_MIGRATIONS, &built_in_release_catalogue(), &library_open_checks(),
+                                    &document_canonical::refusing_document_evidence_writer(),
+                                    &stage_release_conversion};
+  return schema;
+}
+
+}  // namespace tamrel::database

@@ -1,0 +1,1 @@
+CREATE INDEX knowledge_sources_conversation_idx ON knowledge_sources (conversation_id, active);

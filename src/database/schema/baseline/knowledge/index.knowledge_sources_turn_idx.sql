@@ -1,0 +1,1 @@
+CREATE INDEX knowledge_sources_turn_idx ON knowledge_sources (turn_id);

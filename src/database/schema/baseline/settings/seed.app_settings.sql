@@ -1,0 +1,11 @@
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('cardBaseSize', '18', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('cardFont', '"system"', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('confirmDeletions', 'true', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('dailyNewLimit', '20', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('dailyReviewLimit', '200', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('desiredRetention', '0.9', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('practiceShuffle', 'true', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('reduceMotion', 'false', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('theme', '"dark"', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('uiFont', '"system"', 0);
+INSERT INTO app_settings (key, value_json, updated_at) VALUES ('uiScale', '100', 0);

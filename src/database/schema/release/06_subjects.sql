@@ -1,0 +1,1 @@
+-- Release migration 6: subjects.

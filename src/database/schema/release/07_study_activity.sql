@@ -1,0 +1,1 @@
+-- Release migration 7: study activity.

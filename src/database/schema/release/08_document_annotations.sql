@@ -1,0 +1,1 @@
+-- Release migration 8: document annotation.

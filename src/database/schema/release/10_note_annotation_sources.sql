@@ -1,0 +1,1 @@
+-- Release migration 10: card mark link.

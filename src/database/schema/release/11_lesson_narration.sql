@@ -1,0 +1,1 @@
+-- Release migration 11: lesson narration.

@@ -1,0 +1,1 @@
+-- Release migration 12: study guide reading.

@@ -1,0 +1,1 @@
+-- Release migration 13: lecture export.

@@ -1,0 +1,1 @@
+-- Release migration 14: annotated PDF export.

@@ -1,0 +1,1 @@
+-- Release migration 15: lecture script.

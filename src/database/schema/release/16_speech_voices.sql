@@ -1,0 +1,1 @@
+-- Release migration 16: saved voice.

@@ -1,0 +1,1 @@
+-- Release migration 18: notebook.

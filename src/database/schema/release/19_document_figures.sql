@@ -1,0 +1,1 @@
+-- Release migration 19: document figures.

@@ -1,0 +1,1 @@
+-- Release migration 20: notebook image.

@@ -1,0 +1,1 @@
+-- Release migration 21: material ink.

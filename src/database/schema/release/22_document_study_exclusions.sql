@@ -1,0 +1,1 @@
+-- Release migration 22: document study exclusions.

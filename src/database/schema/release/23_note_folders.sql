@@ -1,0 +1,1 @@
+-- Release migration 23: Notes folders.

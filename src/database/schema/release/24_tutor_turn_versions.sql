@@ -1,0 +1,1 @@
+-- Release migration 24: Tutor answer versions.

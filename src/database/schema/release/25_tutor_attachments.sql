@@ -1,0 +1,1 @@
+-- Release migration 25: Tutor attachments.

@@ -1,0 +1,1 @@
+-- Release migration 26: notebook boards.
