@@ -5,14 +5,22 @@
 //   morvane-cli [--log LEVEL] mime --name NAME      type from a file name alone (no disk access)
 //   morvane-cli [--log LEVEL] mime --bytes FILE|-   type from content alone (whole file or stdin)
 //   morvane-cli [--log LEVEL] hash FILE...          BLAKE3 digest of each file, as b3sum prints it
+//   morvane-cli [--log LEVEL] classify [--page N] [--title T]
+//                                                   elements classified from the text on stdin,
+//                                                   one line each: type, id, page or "-", text,
+//                                                   extra facts (key=value;... or "-"), by tabs
 //
 // Exit status: 0 on success; 1 when an operation failed, with the error's display text alone on
 // standard error; 2 for a usage error. --log writes the library's events up to LEVEL (error,
 // warn, debug, trace) to standard error as JSON lines. The program never prints a configuration.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -32,6 +41,8 @@
 #include "morvane/core/error/extraction_error.h"
 #include "morvane/core/log/log.h"
 #include "morvane/core/mime/mime_detection.h"
+#include "morvane/extraction/transform/content.h"
+#include "morvane/extraction/transform/element_lines.h"
 
 namespace {
 
@@ -43,6 +54,7 @@ constexpr std::string_view kUsage =
     "usage: morvane-cli [--log LEVEL] mime FILE...\n"
     "       morvane-cli [--log LEVEL] mime --type TYPE | --name NAME | --bytes FILE|-\n"
     "       morvane-cli [--log LEVEL] hash FILE...\n"
+    "       morvane-cli [--log LEVEL] classify [--page N] [--title T] < TEXT\n"
     "LEVEL is one of error, warn, debug, trace.\n";
 
 int usage_error(std::string_view problem) {
@@ -127,6 +139,13 @@ morvane::Result<void> read_blocks(const std::string& name,
 
 morvane::Result<std::string> read_all(const std::string& name) {
   std::string content;
+  // One allocation up front when the size is known (a file, or standard input redirected from one).
+  struct stat status {};
+  const bool sized = name == "-" ? ::fstat(STDIN_FILENO, &status) == 0
+                                 : ::stat(name.c_str(), &status) == 0;
+  if (sized && S_ISREG(status.st_mode) && status.st_size > 0) {
+    content.reserve(static_cast<std::size_t>(status.st_size));
+  }
   const auto read = read_blocks(name, [&content](std::span<const char> block) {
     content.append(block.data(), block.size());
   });
@@ -226,6 +245,99 @@ int run_hash(const std::vector<std::string>& args) {
   return status;
 }
 
+std::optional<std::uint32_t> parse_page(std::string_view text) {
+  std::uint32_t page = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return page;
+}
+
+// Standard input as one text: mapped when it is a regular file (no copy), else read whole.
+class StandardInputText {
+ public:
+  static morvane::Result<StandardInputText> open() {
+    StandardInputText input;
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+      const auto size = static_cast<std::size_t>(status.st_size);
+      void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, STDIN_FILENO, 0);
+      if (mapped != MAP_FAILED) {
+        ::madvise(mapped, size, MADV_SEQUENTIAL);
+        input.mapped_ = static_cast<const char*>(mapped);
+        input.mapped_size_ = size;
+        return input;
+      }
+    }
+    auto content = read_all("-");
+    if (!content) return std::unexpected(content.error());
+    input.read_ = std::move(*content);
+    return input;
+  }
+
+  StandardInputText(StandardInputText&& other) noexcept
+      : mapped_(std::exchange(other.mapped_, nullptr)),
+        mapped_size_(other.mapped_size_),
+        read_(std::move(other.read_)) {}
+  StandardInputText& operator=(StandardInputText&&) = delete;
+  ~StandardInputText() {
+    if (mapped_ != nullptr) ::munmap(const_cast<char*>(mapped_), mapped_size_);
+  }
+
+  [[nodiscard]] std::string_view text() const {
+    return mapped_ != nullptr ? std::string_view(mapped_, mapped_size_) : std::string_view(read_);
+  }
+
+ private:
+  StandardInputText() = default;
+
+  const char* mapped_ = nullptr;
+  std::size_t mapped_size_ = 0;
+  std::string read_;
+};
+
+// Prints each element as it is made, so a large text never holds its whole element list.
+class PrintingSink final : public morvane::ElementSink {
+ public:
+  void flush() {
+    std::fwrite(out_.data(), 1, out_.size(), stdout);
+    out_.clear();
+  }
+
+ protected:
+  void accept(morvane::Element&& element) override {
+    morvane::append_element_line(out_, element);
+    if (out_.size() >= kFlushBytes) flush();
+  }
+
+ private:
+  static constexpr std::size_t kFlushBytes = 1 << 20;
+  std::string out_;
+};
+
+int run_classify(const std::vector<std::string>& args) {
+  std::optional<std::uint32_t> page;
+  std::optional<std::string> title;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg != "--page" && arg != "--title") return usage_error("unknown argument " + arg);
+    if (i + 1 >= args.size()) return usage_error(arg + " needs a value");
+    const std::string& value = args[++i];
+    if (arg == "--title") {
+      title = value;
+      continue;
+    }
+    page = parse_page(value);
+    if (!page) return usage_error("--page needs a number from 0 to 4294967295");
+  }
+  const auto input = StandardInputText::open();
+  if (!input) return print_result(std::unexpected(input.error()));
+
+  PrintingSink sink;
+  morvane::elements_from_text(sink, input->text(), page, title);
+  sink.flush();
+  return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,5 +367,6 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (command == "mime") return run_mime(args);
   if (command == "hash") return run_hash(args);
+  if (command == "classify") return run_classify(args);
   return usage_error("unknown command " + command);
 }
