@@ -1,0 +1,61 @@
+#include "command_wiring.h"
+
+#include <string>
+
+#include "database/database.h"
+#include "documents/document_command_arms.h"
+#include "ipc/diagnostic_command_arms.h"
+#include "ipc/dispatch/command_arms.h"
+#include "settings/app_info.h"
+#include "settings/app_settings_store.h"
+#include "startup/app_paths.h"
+#include "study_materials/study_target_command_arms.h"
+#include "workload/cancel_commands.h"
+
+namespace tamrel {
+namespace {
+
+// The settings and the application-information report sit beside the command layer rather than
+// above it, so their arms are registered here.
+void register_settings_command_arms(CommandArmRegistry& registry) {
+  add_synchronous_arm(registry, "get_settings", CommandStatus::implemented,
+                      [](const database::Database& database) { return get_settings(database); },
+                      state<database::Database>("database"));
+  add_synchronous_arm(
+      registry, "save_settings", CommandStatus::implemented,
+      [](const database::Database& database, const AppSettingsDto& input) { return save_settings(database, input); },
+      state<database::Database>("database"), argument<AppSettingsDto>("input"));
+  add_synchronous_arm(
+      registry, "get_app_info", CommandStatus::implemented,
+      [](const database::Database& database, const AppPaths& paths) { return build_app_info(paths, database); },
+      state<database::Database>("database"), state<AppPaths>("paths"));
+}
+
+// The two cancel commands of the controls lane.
+void register_cancel_command_arms(CommandArmRegistry& registry) {
+  add_synchronous_arm(
+      registry, "cancel_learning_task", CommandStatus::implemented,
+      [](const std::string& operation_id) { return cancel_learning_task(operation_id); },
+      argument<std::string>("operationId"));
+  add_synchronous_arm(
+      registry, "cancel_study_target_bundle", CommandStatus::implemented,
+      [](const database::Database& database, const CancelStudyTargetBundleInput& input) {
+        return cancel_study_target_bundle(database, input);
+      },
+      state<database::Database>("database"), argument<CancelStudyTargetBundleInput>("input"));
+}
+
+}  // namespace
+
+CommandArmRegistry wire_native_command_arms() {
+  CommandArmRegistry registry(native_command_table());
+  register_diagnostic_command_arms(registry);
+  register_settings_command_arms(registry);
+  register_cancel_command_arms(registry);
+  register_document_command_arms(registry);
+  register_study_target_command_arms(registry);
+  registry.add_interim_arms_for_the_rest();
+  return registry;
+}
+
+}  // namespace tamrel

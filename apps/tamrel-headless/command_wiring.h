@@ -1,0 +1,14 @@
+// The program's one wiring place for command arms: each domain's registration function is
+// called here, in a fixed order, and every row nobody registered gets its interim arm. The
+// headless runner uses it now; the desktop program will call the same function. Call it on one
+// thread before the first invocation.
+#pragma once
+
+#include "ipc/dispatch/command_arm_registry.h"
+
+namespace tamrel {
+
+// An arm for every row of native_command_table().
+CommandArmRegistry wire_native_command_arms();
+
+}  // namespace tamrel

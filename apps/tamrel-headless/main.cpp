@@ -1,0 +1,136 @@
+// tamrel-headless: the back end without a window, for tests, benchmarks and people diagnosing a
+// library.
+//
+//   tamrel-headless --list-commands                   name, lane, kind, status per command
+//   tamrel-headless --data-dir DIR [--fake-platform]  start up on DIR, then serve standard input
+//
+// Serving ends at the end of input: the runner waits for every call, flushes the diagnostic log
+// and exits 0, or 1 when a call was lost (its last responder went away unanswered). A start-up
+// failure prints its text on standard error and exits 78; wrong arguments exit 64.
+#include <fmt/core.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/named_thread.h"
+#include "base/task_runtime.h"
+#include "command_wiring.h"
+#include "headless_runner.h"
+#include "interim_startup.h"
+#include "ipc/bridge/command_host.h"
+#include "ipc/native_command_executor.h"
+#include "library_session/library_session.h"
+#include "logging/diagnostic_log.h"
+#include "logging/panic_hook.h"
+#include "platform/headless_shell.h"
+#include "platform/wall_clock.h"
+
+namespace {
+
+constexpr int kExitUsage = 64;
+constexpr int kExitStartupFailed = 78;
+// The fixed clock of --fake-platform: 2023-11-14T22:13:20Z.
+constexpr std::int64_t kFakePlatformNowMs = 1'700'000'000'000;
+
+constexpr std::string_view kUsage =
+    "usage: tamrel-headless --list-commands\n"
+    "       tamrel-headless --data-dir DIR [--fake-platform]\n";
+
+struct Arguments {
+  bool list_commands = false;
+  std::optional<std::filesystem::path> data_directory;
+  bool fake_platform = false;
+};
+
+std::optional<Arguments> parse_arguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--list-commands") {
+      arguments.list_commands = true;
+    } else if (word == "--fake-platform") {
+      arguments.fake_platform = true;
+    } else if (word == "--data-dir" && i + 1 < argc && !arguments.data_directory) {
+      arguments.data_directory = std::filesystem::path(argv[++i]);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (arguments.list_commands == arguments.data_directory.has_value()) return std::nullopt;
+  if (arguments.list_commands && arguments.fake_platform) return std::nullopt;
+  return arguments;
+}
+
+int list_commands() {
+  const tamrel::CommandArmRegistry arms = tamrel::wire_native_command_arms();
+  for (const tamrel::CommandRow& row : arms.table().rows()) {
+    fmt::print("{}\t{}\t{}\t{}\n", row.name, tamrel::executor_lane_word(row.lane), tamrel::command_kind_word(row.kind),
+               tamrel::command_status_word(arms.status_of(row.name).value_or(tamrel::CommandStatus::unavailable)));
+  }
+  return 0;
+}
+
+int serve(const Arguments& arguments) {
+  auto started = tamrel::run_interim_startup(*arguments.data_directory);
+  if (!started) {
+    fmt::print(stderr, "tamrel-headless: {}\n", started.error());
+    tamrel::shutdown_diagnostics();
+    return kExitStartupFailed;
+  }
+
+  tamrel::HeadlessRunner runner(stdout);
+  tamrel::HeadlessShell shell(tamrel::HeadlessShellOptions{
+      .data_directory = started->paths.app_data_dir,
+      .with_main_window = false,
+      .event_sink = [&runner](std::string_view name, std::string_view payload) { runner.write_event(name, payload); },
+  });
+  tamrel::ManagedStateRegistry& states = shell.managed_state();
+  if (!tamrel::publish_managed_state(states, std::make_shared<tamrel::AppPaths>(started->paths)) ||
+      !tamrel::publish_managed_state(states, std::make_shared<tamrel::database::Database>(started->database))) {
+    fmt::print(stderr, "tamrel-headless: the managed state could not be published\n");
+    tamrel::shutdown_diagnostics();
+    return kExitStartupFailed;
+  }
+
+  bool lost = false;
+  {
+    tamrel::TaskRuntime runtime(tamrel::TaskRuntimeOptions{.on_escaped_exception = [] { tamrel::log_panic(); }});
+    tamrel::CommandHost host{
+        .states = states,
+        .events = [&shell](std::string_view name, std::string_view payload) { (void)shell.emit_event(name, payload); },
+        .session = tamrel::LibrarySessionState::process(),
+        .asynchronous_tasks = runtime.asynchronous_commands(),
+        .blocking_tasks = runtime.blocking(),
+    };
+    tamrel::NativeCommandExecutor executor(
+        std::make_shared<const tamrel::CommandDispatcher>(tamrel::wire_native_command_arms()), host);
+    runner.serve(std::cin, executor);
+    runner.wait_for_pending_calls();
+    lost = runner.lost_a_call();
+  }
+  tamrel::shutdown_diagnostics();
+  return lost ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tamrel::install_panic_hook();
+  tamrel::set_current_thread_name("main");
+  const auto arguments = parse_arguments(argc, argv);
+  if (!arguments) {
+    fmt::print(stderr, "{}", kUsage);
+    return kExitUsage;
+  }
+  if (arguments->list_commands) return list_commands();
+
+  static tamrel::platform::FakeWallClock fake_clock(kFakePlatformNowMs);
+  if (arguments->fake_platform) tamrel::platform::install_wall_clock(fake_clock);
+  std::ios::sync_with_stdio(false);
+  return serve(*arguments);
+}
