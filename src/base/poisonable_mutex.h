@@ -78,6 +78,13 @@ class PoisonableMutex {
 
   [[nodiscard]] bool is_poisoned() const { return poisoned_.load(std::memory_order_acquire); }
 
+  // Leaves the mutex poisoned as a holder that failed midway would: waits for the current holder,
+  // then poisons. For tests of the paths that answer a poisoned lock.
+  void poison_for_testing() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    poisoned_.store(true, std::memory_order_release);
+  }
+
  private:
   std::mutex mutex_;
   std::atomic<bool> poisoned_{false};

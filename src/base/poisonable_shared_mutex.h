@@ -53,6 +53,13 @@ class PoisonableSharedMutex {
 
   [[nodiscard]] bool is_poisoned() const { return poisoned_.load(std::memory_order_acquire); }
 
+  // Leaves the lock poisoned as a writer that failed midway would: waits for every current holder,
+  // then poisons. For tests of the paths that answer a poisoned lock.
+  void poison_for_testing() {
+    std::lock_guard<std::shared_mutex> lock(mutex_);
+    poisoned_.store(true, std::memory_order_release);
+  }
+
  private:
   mutable std::shared_mutex mutex_;
   std::atomic<bool> poisoned_{false};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include "base/utf8.h"
 
@@ -199,12 +198,6 @@ std::expected<void, std::string> DiagnosticFilterStore::apply(std::string_view t
   return {};
 }
 
-void DiagnosticFilterStore::poison_for_testing() {
-  try {
-    auto guard = state_.write();
-    throw std::runtime_error("failure while the diagnostic filter was being replaced");
-  } catch (const std::runtime_error&) {
-  }
-}
+void DiagnosticFilterStore::poison_for_testing() { state_.poison_for_testing(); }
 
 }  // namespace tamrel

@@ -66,4 +66,14 @@ std::expected<std::int64_t, std::string> platform_now_unix_ms() {
   return installed_clock().load(std::memory_order_acquire)->now_unix_ms();
 }
 
+CommandError invalid_system_clock(std::string clock_text) {
+  return CommandError("invalid_system_clock", std::move(clock_text));
+}
+
+Result<std::int64_t> current_unix_ms() {
+  auto now = platform_now_unix_ms();
+  if (!now) return std::unexpected(invalid_system_clock(std::move(now.error())));
+  return *now;
+}
+
 }  // namespace tamrel::platform

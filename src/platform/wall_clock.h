@@ -2,9 +2,9 @@
 // Unix epoch, or the clock's failure text. Everything that stamps time reads it through
 // platform_now_unix_ms, so tests replace the installed clock with a FakeWallClock that can be
 // set, advanced or made to fail. Callers report a failure as "invalid_system_clock" with the
-// text as message; the diagnostic log writes 0 instead.
+// text as message (current_unix_ms answers exactly that); the diagnostic log writes 0 instead.
 //
-// platform_now_unix_ms may be called from any thread. install_wall_clock is meant for start-up
+// platform_now_unix_ms and current_unix_ms may be called from any thread. install_wall_clock is meant for start-up
 // and tests; an installed clock must outlive its installation.
 #pragma once
 
@@ -13,6 +13,8 @@
 #include <expected>
 #include <mutex>
 #include <string>
+
+#include "base/command_error.h"
 
 namespace tamrel::platform {
 
@@ -65,5 +67,11 @@ class ScopedWallClock {
 };
 
 std::expected<std::int64_t, std::string> platform_now_unix_ms();
+
+// "invalid_system_clock" with `clock_text`, the clock's own failure text, as its message.
+CommandError invalid_system_clock(std::string clock_text);
+
+// The installed clock's reading, or invalid_system_clock.
+Result<std::int64_t> current_unix_ms();
 
 }  // namespace tamrel::platform

@@ -8,8 +8,8 @@
 
 #include "database/sqlite_error_mapping.h"
 #include "logging/error_mapping.h"
+#include "platform/wall_clock.h"
 #include "settings/app_settings_checks.h"
-#include "workload/current_time.h"
 
 namespace tamrel {
 namespace {
@@ -176,7 +176,7 @@ Result<std::int64_t> read_app_setting(sqlite::Connection& connection, std::strin
 }
 
 Result<void> store_app_settings(sqlite::Connection& connection, const AppSettingsDto& settings) {
-  auto now = current_unix_ms();
+  auto now = platform::current_unix_ms();
   if (!now) return std::unexpected(std::move(now.error()));
   if (auto begun = connection.exec_batch("BEGIN DEFERRED"); !begun) {
     return std::unexpected(database::database_error(begun.error()));

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "platform/wall_clock.h"
 #include "task_cancellation/task_cancellation_errors.h"
-#include "workload/current_time.h"
 
 namespace tamrel {
 
@@ -43,7 +43,7 @@ Result<DocumentTaskRegistration> register_document_generation_task(std::string d
   }
   // Read once the document is known to be free, as the refusals above come first; a failing
   // clock releases the entry again with the admission.
-  auto now = current_unix_ms();
+  auto now = platform::current_unix_ms();
   if (!now) return std::unexpected(std::move(now.error()));
   DocumentTaskScope scope{
       .task_id = std::move(document_id),

@@ -6,7 +6,7 @@
 #include "base/json/codec.h"
 #include "database/sqlite_error_mapping.h"
 #include "logging/diagnostic_event.h"
-#include "workload/current_time.h"
+#include "platform/wall_clock.h"
 
 namespace tamrel {
 namespace {
@@ -52,7 +52,7 @@ std::string generation_outcome_json(std::string_view state, const std::string* e
 Result<void> update_generation_operation_outcome(const database::Database& ledger, std::string_view state,
                                                  std::string_view outcome_json, std::string_view operation_id) {
   return database::with_connection(ledger, [&](sqlite::Connection& connection) -> Result<void> {
-    auto now = current_unix_ms();
+    auto now = platform::current_unix_ms();
     if (!now) return std::unexpected(std::move(now.error()));
     auto statement = connection.prepare(
         "UPDATE generation_operations SET state=?1,finished_at=?2,outcome_json=?3 WHERE id=?4 AND "

@@ -78,13 +78,6 @@ void KeyedScopeRegistry::remove(const std::string& key, const CancellationScope&
   if (entry != (*entries)->end() && entry->second.scope.same_scope(scope)) (*entries)->erase(entry);
 }
 
-void KeyedScopeRegistry::poison_for_testing() {
-  struct HolderFailed {};
-  try {
-    auto entries = entries_.lock();
-    if (entries) throw HolderFailed{};
-  } catch (const HolderFailed&) {
-  }
-}
+void KeyedScopeRegistry::poison_for_testing() { entries_.poison_for_testing(); }
 
 }  // namespace tamrel

@@ -2,7 +2,7 @@
 
 #include "database/identifiers.h"
 #include "database/sqlite_error_mapping.h"
-#include "workload/current_time.h"
+#include "platform/wall_clock.h"
 
 namespace tamrel {
 
@@ -15,7 +15,7 @@ Result<void> cancel_study_target_bundle(const database::Database& database, cons
                                         KeyedScopeRegistry& registry) {
   if (auto valid = database::validate_identifier(input.operation_id, "study target operation"); !valid) return valid;
   if (auto cancelled = cancel_study_target_operation(input.operation_id, registry); !cancelled) return cancelled;
-  auto now = current_unix_ms();
+  auto now = platform::current_unix_ms();
   if (!now) return std::unexpected(std::move(now.error()));
   return cancel_study_target_jobs(database, *now, input.operation_id);
 }

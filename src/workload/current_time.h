@@ -1,18 +1,13 @@
-// The wall-clock reading of task control and settings: the platform clock's current time in
-// Unix milliseconds, or "invalid_system_clock" carrying the clock's own failure text as its
-// message. Any thread.
+// The clock readings of task control and settings moved to the platform runtime
+// (platform/wall_clock.h); this header keeps their old names in `tamrel` for callers that still
+// include it. New code includes platform/wall_clock.h.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "base/command_error.h"
+#include "platform/wall_clock.h"
 
 namespace tamrel {
 
-// "invalid_system_clock" with `clock_text` as its message.
-CommandError invalid_system_clock(std::string clock_text);
-
-Result<std::int64_t> current_unix_ms();
+using platform::current_unix_ms;
+using platform::invalid_system_clock;
 
 }  // namespace tamrel

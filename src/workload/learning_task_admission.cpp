@@ -77,14 +77,7 @@ Result<LearningTaskCounts> LearningTaskRegistry::counts() {
   return **counts;
 }
 
-void LearningTaskRegistry::poison_for_testing() {
-  struct HolderFailed {};
-  try {
-    auto counts = counts_.lock();
-    if (counts) throw HolderFailed{};
-  } catch (const HolderFailed&) {
-  }
-}
+void LearningTaskRegistry::poison_for_testing() { counts_.poison_for_testing(); }
 
 const std::shared_ptr<LearningTaskRegistry>& process_learning_task_registry() {
   // Never destroyed: guards on detached threads may still release into it while the process

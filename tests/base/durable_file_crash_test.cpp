@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/durable_file.h"
-#include "scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace tamrel {
 namespace {
@@ -23,7 +23,7 @@ std::string read_file(const fs::path& path) {
 }
 
 TEST(DurableFile, KilledWritersLeaveTheWholeOldOrTheWholeNewContent) {
-  tamrel::testing::ScratchDirectory scratch;
+  tamrel::testing::TemporaryDirectory scratch;
   const auto destination = scratch / "restoration" / "ui-checkpoint-v2.json";
   // Large enough that a kill often lands inside a write.
   const std::string old_content(512 * 1024, 'o');

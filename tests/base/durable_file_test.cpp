@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace tamrel {
 namespace {
 
 namespace fs = std::filesystem;
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,7 +50,7 @@ void expect_error(const DurableResult& result, DurableFileError error, std::errc
 }
 
 TEST(DurableFile, ReplacesContentAndLeavesNoTemporaryFile) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto destination = scratch / "checkpoint.json";
   ASSERT_TRUE(replace_file_durably(destination, "first").has_value());
   EXPECT_EQ(read_file(destination), "first");
@@ -64,7 +64,7 @@ TEST(DurableFile, ReplacesContentAndLeavesNoTemporaryFile) {
 }
 
 TEST(DurableFile, CreatesMissingParentsOutermostFirst) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto destination = scratch / "device-state" / "nested" / "deeper" / "ui-checkpoint-v2.json";
   ASSERT_TRUE(replace_file_durably(destination, "{}").has_value());
   EXPECT_EQ(read_file(destination), "{}");
@@ -85,7 +85,7 @@ TEST(DurableFile, CreatesMissingParentsOutermostFirst) {
 }
 
 TEST(DurableFile, RefusedDestinationsChangeNothing) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   fs::create_directory(scratch / "a-directory");
   write_file(scratch / "target", "target content");
   fs::create_symlink(scratch / "target", scratch / "a-link");
@@ -128,7 +128,7 @@ TEST(DurableFile, RefusedDestinationsChangeNothing) {
 }
 
 TEST(DurableFile, SyncDirectoryRequiresARealDirectory) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   write_file(scratch / "file", "x");
   fs::create_directory(scratch / "directory");
   fs::create_directory_symlink(scratch / "directory", scratch / "link");
@@ -145,7 +145,7 @@ TEST(DurableFile, SyncDirectoryRequiresARealDirectory) {
 }
 
 TEST(DurableFile, GivesUpAfter128TakenNamesWithoutTouchingThem) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto destination = scratch / "export.bin";
   write_file(destination, "old");
   const std::uint64_t first = durable_file_detail::peek_publication_counter();
@@ -174,7 +174,7 @@ TEST(DurableFile, GivesUpAfter128TakenNamesWithoutTouchingThem) {
 
 // The child's file-size limit makes the write fail part-way (EFBIG instead of SIGXFSZ).
 TEST(DurableFile, AFailedWriteLeavesTheOldContentAndThePartialFile) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto destination = scratch / "page-0001.png";
   write_file(destination, "old image");
   const pid_t child = ::fork();

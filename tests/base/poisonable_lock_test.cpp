@@ -65,6 +65,21 @@ TEST(PoisonableMutex, ExceptionsThatDoNotLeaveTheHoldingScopeDoNotPoison) {
   EXPECT_FALSE(mutex.is_poisoned());
 }
 
+TEST(PoisonableMutex, PoisonForTestingWaitsForTheHolderThenPoisons) {
+  PoisonableMutex<int> mutex(1);
+  std::thread poisoner;
+  {
+    auto guard = mutex.lock();
+    ASSERT_TRUE(guard.has_value());
+    poisoner = std::thread([&] { mutex.poison_for_testing(); });
+    **guard = 2;
+    EXPECT_FALSE(mutex.is_poisoned());  // the poisoner cannot get past the holder
+  }
+  poisoner.join();
+  EXPECT_TRUE(mutex.is_poisoned());
+  EXPECT_EQ(mutex.lock().error(), LockPoisoned{});
+}
+
 TEST(PoisonableMutex, ExcludesConcurrentHolders) {
   PoisonableMutex<long> mutex;
   std::vector<std::thread> threads;
@@ -97,6 +112,22 @@ TEST(PoisonableSharedMutex, ReaderFailureDoesNotPoison) {
   EXPECT_FALSE(lock.is_poisoned());
   **lock.write() = 2;
   EXPECT_EQ(**lock.read(), 2);
+}
+
+TEST(PoisonableSharedMutex, PoisonForTestingWaitsForReadersThenPoisonsBothSides) {
+  PoisonableSharedMutex<int> lock(1);
+  std::thread poisoner;
+  {
+    auto reader = lock.read();
+    ASSERT_TRUE(reader.has_value());
+    poisoner = std::thread([&] { lock.poison_for_testing(); });
+    EXPECT_EQ(**reader, 1);
+    EXPECT_FALSE(lock.is_poisoned());  // the poisoner waits like a writer
+  }
+  poisoner.join();
+  EXPECT_TRUE(lock.is_poisoned());
+  EXPECT_FALSE(lock.read().has_value());
+  EXPECT_FALSE(lock.write().has_value());
 }
 
 TEST(PoisonableSharedMutex, WritersExcludeReadersAndEachOther) {

@@ -12,7 +12,7 @@
 
 #include "base/hash.h"
 #include "platform/wall_clock.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/database/schema_fixtures.h"
 
 namespace tamrel::data_repairs {
@@ -25,7 +25,7 @@ using database::testing::query_int;
 using database::testing::query_text;
 using database::testing::run_sql;
 using database::testing::SyntheticPublicTable;
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 constexpr std::int64_t kNow = 1'700'000'000'000;
 
@@ -67,7 +67,7 @@ class DataRepairs : public ::testing::Test {
     return begins;
   }
 
-  ScratchDirectory scratch_;
+  TemporaryDirectory scratch_;
   SyntheticPublicTable table_;
   platform::FakeWallClock clock_;
   platform::ScopedWallClock installed_;

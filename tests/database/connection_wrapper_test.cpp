@@ -11,7 +11,7 @@
 #include "database/database.h"
 #include "diagnostic_log_capture.h"
 #include "logging/diagnostic_filter.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace tamrel::database {
 namespace {
@@ -44,7 +44,7 @@ class ConnectionWrapper : public ::testing::Test {
     return event.find("fields")->find(name)->as_u64();
   }
 
-  std::optional<tamrel::testing::ScratchDirectory> scratch_;
+  std::optional<tamrel::testing::TemporaryDirectory> scratch_;
 };
 
 TEST_F(ConnectionWrapper, ResultsComeBackUnchangedAndEachRunWritesOneEvent) {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace tamrel::database {
 namespace {
 
 using sqlite::Connection;
 using sqlite::ConnectionOrigin;
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 Connection open_file(const std::filesystem::path& path) {
   auto connection =
@@ -43,7 +43,7 @@ constexpr std::string_view kDamagedIndex = R"sql(
 )sql";
 
 // Builds a file from `batches` and reopens it, so the checks read the stored schema.
-Connection build_file(const ScratchDirectory& scratch,
+Connection build_file(const TemporaryDirectory& scratch,
                       const std::vector<std::string_view>& batches) {
   const auto path = scratch / "library.sqlite3";
   {
@@ -74,7 +74,7 @@ TEST(IntegrityCheck, MigratedCheckNamesTheFirstDanglingReferenceAndPrefersItOver
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     Connection connection = build_file(scratch, c.batches);
     auto first_row = read_integrity_check(connection);
     ASSERT_TRUE(first_row.has_value());
@@ -96,7 +96,7 @@ TEST(IntegrityCheck, MigratedCheckNamesTheFirstDanglingReferenceAndPrefersItOver
 }
 
 TEST(IntegrityCheck, AViolationInATableWithoutRowIdsIsStillReportedAsAViolation) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   Connection connection = build_file(scratch, {R"sql(
     CREATE TABLE decks(id TEXT PRIMARY KEY) WITHOUT ROWID;
     CREATE TABLE tags(deck_id TEXT REFERENCES decks(id), name TEXT, PRIMARY KEY (deck_id, name)) WITHOUT ROWID;
@@ -110,7 +110,7 @@ TEST(IntegrityCheck, AViolationInATableWithoutRowIdsIsStillReportedAsAViolation)
 }
 
 TEST(IntegrityCheck, StatementFailuresCarrySqliteText) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "not-a-database.sqlite3";
   std::ofstream(path) << std::string(4096, 'x');
   Connection connection = open_file(path);
@@ -122,7 +122,7 @@ TEST(IntegrityCheck, StatementFailuresCarrySqliteText) {
 }
 
 TEST(IntegrityCheck, CountsEveryForeignKeyViolation) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   Connection connection = build_file(scratch, {kDanglingReference});
   EXPECT_EQ(count_foreign_key_violations(connection).value(), 2);
   ASSERT_TRUE(connection.exec_batch("DELETE FROM cards WHERE id > 1").has_value());

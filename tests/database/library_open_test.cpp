@@ -14,7 +14,7 @@
 #include "database/stored_payload_checks.h"
 #include "diagnostic_log_capture.h"
 #include "logging/diagnostic_filter.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/database/schema_fixtures.h"
 
 namespace tamrel::database {
@@ -30,7 +30,7 @@ using testing::run_sql;
 using testing::synthetic_schema;
 using testing::SyntheticPublicTable;
 using tamrel::testing::DiagnosticLogCapture;
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 std::vector<bool> migration_applied_flags(const DiagnosticLogCapture& capture) {
   std::vector<bool> flags;
@@ -58,7 +58,7 @@ std::string refusal_of(const std::filesystem::path& path, const LibrarySchema& s
 }
 
 TEST(LibraryOpen, MissingFileBecomesAReleaseLibraryAndASecondOpenChangesNothing) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   DiagnosticLogCapture capture;
   for (int round = 0; round < 2; ++round) {
@@ -106,7 +106,7 @@ TEST(LibraryOpen, RefusalsLeaveTheFileByteForByteAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     const auto path = scratch / "library.sqlite3";
     std::string sql = c.setup;
     if (sql.starts_with("release:")) {
@@ -128,7 +128,7 @@ TEST(LibraryOpen, RefusalsLeaveTheFileByteForByteAsItWas) {
 
 TEST(LibraryOpen, ProductionOpenRefusesALegacyPublicLibraryUnchanged) {
   const SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   build_public_library(path, table, 12);
   const std::string before = file_digest(path);
@@ -140,7 +140,7 @@ TEST(LibraryOpen, ProductionOpenRefusesALegacyPublicLibraryUnchanged) {
 
 TEST(LibraryOpen, PublicLibraryOpensThroughMigrationsRepairsAndConversion) {
   const SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   build_public_library(path, table, 12);
   const OpenCheckRegistry checks;
@@ -160,7 +160,7 @@ TEST(LibraryOpen, PublicLibraryOpensThroughMigrationsRepairsAndConversion) {
 
 TEST(LibraryOpen, RepairsRecordedDuringNormalizationThenClearedByTheConversion) {
   const SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   build_public_library(path, table, 12);
   const OpenCheckRegistry checks;
@@ -175,7 +175,7 @@ TEST(LibraryOpen, RepairsRecordedDuringNormalizationThenClearedByTheConversion) 
 }
 
 TEST(LibraryOpen, SecondIntegrityCheckRunsWithoutAMigrationOnlyWhenDebugIsAdmitted) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   ASSERT_TRUE(open_library_database(path, sqlite::ConnectionOrigin::own).has_value());
   sqlite3_auto_extension(reinterpret_cast<void (*)()>(install_trace));
@@ -198,7 +198,7 @@ TEST(LibraryOpen, StoredPayloadChecksRegisterAndAdmitAFreshLibrary) {
   register_stored_payload_checks(checks);
   LibrarySchema schema = built_in_library_schema();
   schema.checks = &checks;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   ASSERT_TRUE(open_library_database(path, sqlite::ConnectionOrigin::own, schema).has_value());
   {
@@ -219,7 +219,7 @@ TEST(LibraryOpen, StartEventNamesTheFileOrFallsBack) {
 }
 
 TEST(LibraryOpen, PathThatCannotBeOpenedIsReported) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   EXPECT_TRUE(refusal_of(scratch / "missing-folder" / "library.sqlite3")
                   .starts_with("Could not open the local SQLite database: "));
 }
@@ -233,18 +233,18 @@ TEST(BackupCheck, AcceptsSupportedLineagesAndRangesOnly) {
     return check_backup_database(connection, schema);
   };
   {
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     build_public_library(scratch / "backup.sqlite3", table, 9);
     EXPECT_EQ(check(scratch / "backup.sqlite3"),
               std::unexpected(CommandError("unsupported_backup_schema",
                                            "This backup uses unsupported database lineage tamrel-public-v1 schema 9.")));
   }
   {
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     build_public_library(scratch / "backup.sqlite3", table, 10);
     EXPECT_TRUE(check(scratch / "backup.sqlite3").has_value());
   }
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto release = scratch / "release.sqlite3";
   ASSERT_TRUE(open_library_database(release, sqlite::ConnectionOrigin::own).has_value());
   EXPECT_TRUE(check(release).has_value());
@@ -257,7 +257,7 @@ TEST(BackupCheck, AcceptsSupportedLineagesAndRangesOnly) {
 }
 
 TEST(BackupCheck, DamagedLibraryIsAnInvalidBackup) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "backup.sqlite3";
   ASSERT_TRUE(open_library_database(path, sqlite::ConnectionOrigin::own).has_value());
   {

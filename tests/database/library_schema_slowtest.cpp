@@ -11,7 +11,7 @@
 
 #include "database/entry.h"
 #include "database/public_migrations.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/database/schema_fixtures.h"
 
 namespace tamrel::database {
@@ -23,7 +23,7 @@ using testing::query_int;
 using testing::run_sql;
 using testing::synthetic_schema;
 using testing::SyntheticPublicTable;
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 class CountingEvidenceWriter final : public document_canonical::DocumentEvidenceWriter {
  public:
@@ -41,7 +41,7 @@ TEST(PublicMigrations, EvidenceBackfillTakesAMillionBlocksOfOneDocumentAndRefuse
   const SyntheticPublicTable table;
   for (const auto& [blocks, accepted] : std::vector<std::pair<int, bool>>{{1'000'000, true}, {1'000'001, false}}) {
     SCOPED_TRACE(blocks);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     const auto path = scratch / "library.sqlite3";
     build_public_library(path, table, 17);
     auto connection = open_file(path);
@@ -113,7 +113,7 @@ void run_child(const std::filesystem::path& path, const SyntheticPublicTable& ta
 
 TEST(LibraryOpen, KilledMigrationChildLeavesAnExactLedgerPrefix) {
   const SyntheticPublicTable table = heavy_synthetic_table();
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   // One uninterrupted run tells how long the chain takes here.
   const auto started = std::chrono::steady_clock::now();
   run_child(scratch / "timing.sqlite3", table, std::nullopt);

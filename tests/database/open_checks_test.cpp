@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/database/schema_fixtures.h"
 
 namespace tamrel::database {
@@ -14,10 +14,10 @@ namespace {
 using testing::open_file;
 using testing::RecordingChecks;
 using testing::run_sql;
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 TEST(OpenChecks, EntryContentRunsEverySlotInOrderAtSchema30UntilTheFirstRefusal) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto connection = open_file(scratch / "library.sqlite3");
   RecordingChecks checks;
   EXPECT_TRUE(check_library_entry_content(connection, checks.registry()).has_value());
@@ -31,7 +31,7 @@ TEST(OpenChecks, EntryContentRunsEverySlotInOrderAtSchema30UntilTheFirstRefusal)
 }
 
 TEST(OpenChecks, FilledSlotReplacesItsPlaceholderAndCommandErrorsKeepTheirMessage) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto connection = open_file(scratch / "library.sqlite3");
   OpenCheckRegistry registry;
   registry.fill(OpenCheckSlot::image_extraction_cache, keep_message([](sqlite::Connection&) -> Result<void> {
@@ -77,7 +77,7 @@ TEST(OpenChecks, PlaceholdersPassOnMissingOrEmptyTablesAndRefuseOnceTheyHoldARow
   const OpenCheckRegistry registry;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     auto connection = open_file(scratch / "library.sqlite3");
     EXPECT_TRUE(registry.run(c.slot, connection, c.version).has_value()) << "missing table";
     run_sql(connection, c.create);
@@ -88,7 +88,7 @@ TEST(OpenChecks, PlaceholdersPassOnMissingOrEmptyTablesAndRefuseOnceTheyHoldARow
 }
 
 TEST(OpenChecks, QuestionPlaceholderLeavesAttemptsAloneBeforeTheirSchema) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto connection = open_file(scratch / "library.sqlite3");
   run_sql(connection, "CREATE TABLE question_attempts (instance_id TEXT); INSERT INTO question_attempts VALUES ('i1')");
   const OpenCheckRegistry registry;

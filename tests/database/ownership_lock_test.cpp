@@ -19,14 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 
 extern char** environ;
 
 namespace tamrel::database {
 namespace {
 
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 constexpr const char* kInUse =
     "TAMREL_LIBRARY_IN_USE: Another Tamrel process is using this library. Close that instance "
@@ -134,7 +134,7 @@ int open_descriptors_of(const std::filesystem::path& file) {
 }
 
 TEST(OwnershipLock, ASecondProcessIsRefusedUntilTheOwnerIsKilled) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto library = scratch / "library";
   LockingChild owner([&] { return outcome(library); });
   ASSERT_EQ(owner.report(), "ok");
@@ -145,7 +145,7 @@ TEST(OwnershipLock, ASecondProcessIsRefusedUntilTheOwnerIsKilled) {
 }
 
 TEST(OwnershipLock, OneProcessKeepsItsFirstLibrary) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto library = scratch / "library";
   const auto lock_file = library / kLibraryOwnerLockFileName;
   LockingChild owner([&] {
@@ -162,7 +162,7 @@ TEST(OwnershipLock, OneProcessKeepsItsFirstLibrary) {
 }
 
 TEST(OwnershipLock, ThreadsRacingOnOneDirectoryAllSucceed) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto library = scratch / "library";
   // A re-executed process rather than a fork: it starts threads, and the process taking the lock
   // must not have taken one before.
@@ -186,7 +186,7 @@ TEST(OwnershipLock, ThreadsRacingOnOneDirectoryAllSucceed) {
 }
 
 TEST(OwnershipLock, ALockPathThatIsNotARegularFileIsRefusedAndLeftInPlace) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto with_directory = scratch / "a";
   std::filesystem::create_directories(with_directory / kLibraryOwnerLockFileName);
   const auto with_link = scratch / "b";
@@ -209,7 +209,7 @@ TEST(OwnershipLock, ALockPathThatIsNotARegularFileIsRefusedAndLeftInPlace) {
 }
 
 TEST(OwnershipLock, CreatesMissingDirectoriesAndKeepsExistingContent) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto nested = scratch / "x" / "y" / "library";
   EXPECT_EQ(outcome_in_child(nested), "ok");
   EXPECT_TRUE(std::filesystem::is_regular_file(nested / kLibraryOwnerLockFileName));
@@ -229,7 +229,7 @@ TEST(OwnershipLock, CreatesMissingDirectoriesAndKeepsExistingContent) {
 }
 
 TEST(OwnershipLock, AProgramStartedByTheOwnerDoesNotKeepTheLock) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto library = scratch / "library";
   LockingChild owner([&] {
     const std::string locked = outcome(library);

@@ -12,7 +12,7 @@
 #include "database/table_rebuild.h"
 #include "document_canonical/content_hashes.h"
 #include "diagnostic_log_capture.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/database/schema_fixtures.h"
 
 namespace tamrel::database {
@@ -29,7 +29,7 @@ using testing::SyntheticPublicTable;
 using testing::table_exists;
 using testing::versions_from;
 using tamrel::testing::DiagnosticLogCapture;
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 constexpr std::string_view kInvalidEvidence = "Stored canonical evidence is unsupported, corrupt, or inconsistent.";
 
@@ -49,7 +49,7 @@ std::vector<std::int64_t> event_versions(const DiagnosticLogCapture& capture, st
 
 TEST(PublicMigrations, EachEntryLeavesItsLedgerRowAndUserVersionBetweenItsTwoEvents) {
   const SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   DiagnosticLogCapture capture;
   build_public_library(scratch / "library.sqlite3", table, 12);
   auto connection = open_file(scratch / "library.sqlite3");
@@ -70,7 +70,7 @@ TEST(PublicMigrations, EachEntryLeavesItsLedgerRowAndUserVersionBetweenItsTwoEve
 
 TEST(PublicMigrations, FailedEntryLeavesTheEarlierOnesAndIsAppliedFromTheStartNextTime) {
   SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   build_public_library(path, table, 4);
   table.replace_sql(9, "CREATE TABLE half_done (value INTEGER); SELECT no_such_column FROM half_done;");
@@ -95,7 +95,7 @@ TEST(PublicMigrations, FailedEntryLeavesTheEarlierOnesAndIsAppliedFromTheStartNe
 
 TEST(PublicMigrations, EvidenceBackfillWithoutBlocksRecordsEntry18) {
   const SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   build_public_library(scratch / "library.sqlite3", table, 18);
   auto connection = open_file(scratch / "library.sqlite3");
   EXPECT_EQ(query_int(connection, "PRAGMA user_version"), 18);
@@ -113,7 +113,7 @@ void library_at_17_with_blocks(const std::filesystem::path& path, const Syntheti
 
 TEST(PublicMigrations, EvidenceBackfillRebuildsBlocksAndAttributesInBlockOrder) {
   const SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   library_at_17_with_blocks(
       path, table,
@@ -168,7 +168,7 @@ TEST(PublicMigrations, EvidenceBackfillRefusesBadStoredBlocksAndLeavesNothingOfE
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     const auto path = scratch / "library.sqlite3";
     build_public_library(path, table, 17);
     auto connection = open_file(path);
@@ -199,7 +199,7 @@ TEST(PublicMigrations, EvidenceBackfillRefusesBadStoredBlocksAndLeavesNothingOfE
 
 TEST(PublicMigrations, EvidenceBackfillWithTheDefaultWriterRefusesStoredBlocks) {
   const SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   library_at_17_with_blocks(path, table,
                             "INSERT INTO document_source_blocks (document_id, block_index, block_ordinal,"
@@ -222,7 +222,7 @@ int deny_foreign_keys_on(void* deny_enable, int action, const char* first, const
 TEST(PublicMigrations, TableRebuildGuardsForeignKeyEnforcementAroundItsOwnTransaction) {
   SyntheticPublicTable table;
   const OpenCheckRegistry checks;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   build_public_library(path, table, 14);
   const PublicMigration& rebuild = table.all()[14];
@@ -261,7 +261,7 @@ TEST(PublicMigrations, TableRebuildGuardsForeignKeyEnforcementAroundItsOwnTransa
 }
 
 TEST(PublicMigrations, RestoreRollsBackATransactionLeftOpenAndSaysSo) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto connection = open_file(scratch / "library.sqlite3");
   run_sql(connection, "CREATE TABLE t(a); PRAGMA foreign_keys = OFF; BEGIN; INSERT INTO t VALUES (1);");
   ForeignKeySuspension suspension(connection);
@@ -275,7 +275,7 @@ TEST(PublicMigrations, RestoreRollsBackATransactionLeftOpenAndSaysSo) {
 
 TEST(PublicMigrations, FailedCommitIsFollowedByARollback) {
   SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   build_public_library(path, table, 3);
   // A deferred foreign-key violation passes every statement and fails only at COMMIT.

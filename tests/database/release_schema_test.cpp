@@ -9,7 +9,7 @@
 
 #include "base/hash.h"
 #include "database/release_lineage.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/database/schema_fixtures.h"
 
 namespace tamrel::database {
@@ -23,7 +23,7 @@ using testing::query_text;
 using testing::run_sql;
 using testing::TestReleaseCatalogue;
 using testing::versions_from;
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 LibrarySchema release_schema(const ReleaseCatalogue& catalogue, const OpenCheckRegistry& checks) {
   return LibrarySchema{PUBLIC_MIGRATIONS, &catalogue, &checks, &document_canonical::refusing_document_evidence_writer(),
@@ -106,7 +106,7 @@ TEST(ReleaseSchema, BuiltInRecordsCarryTheChecksumsOfTheirOwnTexts) {
 }
 
 TEST(ReleaseSchema, FreshLibraryHoldsTheWholeLedgerAndTheSeedRows) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto connection = open_file(scratch / "library.sqlite3");
   auto created = initialize_release_baseline(connection);
   ASSERT_TRUE(created.has_value()) << created.error();
@@ -127,7 +127,7 @@ TEST(ReleaseSchema, OlderLibraryGetsEachMissingMigrationInItsOwnTransaction) {
   const TestReleaseCatalogue test_catalogue;
   const OpenCheckRegistry checks;
   const LibrarySchema schema = release_schema(test_catalogue.catalogue(), checks);
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto connection = open_file(scratch / "library.sqlite3");
   build_release_library(connection, schema, 12);
   ASSERT_EQ(inspect_release_schema(connection, schema), std::int64_t{12});
@@ -145,7 +145,7 @@ TEST(ReleaseSchema, OlderLibraryGetsEachMissingMigrationInItsOwnTransaction) {
 TEST(ReleaseSchema, FailedMigrationKeepsTheCommittedOnesAndTheNextRunContinues) {
   TestReleaseCatalogue test_catalogue;
   const OpenCheckRegistry checks;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto connection = open_file(scratch / "library.sqlite3");
   build_release_library(connection, release_schema(test_catalogue.catalogue(), checks), 12);
   test_catalogue.replace_sql(20, "SELECT * FROM no_such_table;");
@@ -189,7 +189,7 @@ TEST(ReleaseSchema, InspectionRefusesLedgersThatDoNotMatchTheBuild) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     auto connection = open_file(scratch / "library.sqlite3");
     build_release_library(connection, schema, c.built);
     run_sql(connection, c.tamper);
@@ -202,7 +202,7 @@ TEST(ReleaseSchema, FailureWhileCreatingALibraryLeavesItEmpty) {
   TestReleaseCatalogue test_catalogue;
   test_catalogue.replace_sql(20, "CREATE TABLE release_step_20 (value INTEGER); SELECT no_column FROM release_step_20;");
   const OpenCheckRegistry checks;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto connection = open_file(scratch / "library.sqlite3");
   auto created = initialize_release_baseline(connection, release_schema(test_catalogue.catalogue(), checks));
   EXPECT_EQ(created, std::unexpected(std::string("Could not apply release migration 20: no such column: no_column")))
@@ -216,7 +216,7 @@ TEST(ReleaseSchema, MigrationWhoseTextNoLongerMatchesItsChecksumIsNotRun) {
   const TestReleaseCatalogue test_catalogue;
   const OpenCheckRegistry checks;
   const LibrarySchema schema = release_schema(test_catalogue.catalogue(), checks);
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto connection = open_file(scratch / "library.sqlite3");
   build_release_library(connection, schema, 3);
   ReleaseMigration altered = test_catalogue.catalogue().migrations[2];

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/entry.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/database/schema_fixtures.h"
 
 namespace tamrel::database {
@@ -20,7 +20,7 @@ using testing::RecordingChecks;
 using testing::run_sql;
 using testing::synthetic_schema;
 using testing::SyntheticPublicTable;
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 constexpr std::string_view kDisagree =
     "SQLite user_version and the migration ledger disagree or are empty. The database was not modified.";
@@ -55,7 +55,7 @@ TEST(SchemaLineage, ClassifiesFilesByTheirLineageRowOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     auto connection = open_file(scratch / "library.sqlite3");
     if (!c.setup.empty()) run_sql(connection, c.setup);
     auto lineage = inspect_schema_lineage(connection);
@@ -96,7 +96,7 @@ TEST(SchemaLineage, LedgerProofRefusesAnythingButAnExactPrefixAndLeavesTheFileAs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     const auto path = scratch / "library.sqlite3";
     build_public_library(path, table, c.built_version);
     if (!c.tamper.empty()) {
@@ -129,7 +129,7 @@ TEST(SchemaLineage, LadderRunsExactlyTheChecksOfItsVersion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     build_public_library(scratch / "library.sqlite3", table, c.version);
     RecordingChecks checks;
     auto connection = open_file(scratch / "library.sqlite3");
@@ -144,7 +144,7 @@ TEST(SchemaLineage, HistoricalImageSourceRefusedThrough18AndLeftToTheImageChecks
   const SyntheticPublicTable table;
   for (const auto& [version, refused] : std::vector<std::pair<std::size_t, bool>>{{2, true}, {18, true}, {19, false}}) {
     SCOPED_TRACE(version);
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     const auto path = scratch / "library.sqlite3";
     build_public_library(path, table, version);
     {
@@ -165,7 +165,7 @@ TEST(SchemaLineage, HistoricalImageSourceRefusedThrough18AndLeftToTheImageChecks
 
 TEST(SchemaLineage, FirstRefusingCheckEndsTheProofWithItsSentence) {
   const SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   build_public_library(scratch / "library.sqlite3", table, 21);
   RecordingChecks checks;
   checks.refuse_in(OpenCheckSlot::canonical_evidence);
@@ -177,7 +177,7 @@ TEST(SchemaLineage, FirstRefusingCheckEndsTheProofWithItsSentence) {
 
 TEST(SchemaLineage, RunnerOnAFullLedgerAppliesNothingAndRefusesForeignRows) {
   SyntheticPublicTable table;
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "library.sqlite3";
   build_public_library(path, table, 30);
   const OpenCheckRegistry checks;
@@ -201,13 +201,13 @@ TEST(SchemaLineage, ReadSchemaLineageProvesTheLineageBeforeReadingIt) {
   const SyntheticPublicTable table;
   const OpenCheckRegistry checks;
   {
-    ScratchDirectory scratch;
+    TemporaryDirectory scratch;
     auto connection = open_file(scratch / "library.sqlite3");
     run_sql(connection, "CREATE TABLE schema_metadata(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
     EXPECT_EQ(read_schema_lineage(connection, synthetic_schema(table.all(), checks)),
               std::unexpected(CommandError("invalid_backup", "The backup does not have a supported Tamrel schema lineage.")));
   }
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   build_public_library(scratch / "library.sqlite3", table, 12);
   auto connection = open_file(scratch / "library.sqlite3");
   auto lineage = read_schema_lineage(connection, synthetic_schema(table.all(), checks));
@@ -218,7 +218,7 @@ TEST(SchemaLineage, ReadSchemaLineageProvesTheLineageBeforeReadingIt) {
 }
 
 TEST(SchemaLineage, DataVersionMovesWhenAnotherConnectionCommits) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto reader = open_file(scratch / "library.sqlite3");
   auto writer = open_file(scratch / "library.sqlite3");
   auto before = read_data_version(reader);

@@ -10,7 +10,7 @@
 #include "database/schema_objects.h"
 #include "database/sqlite_error_mapping.h"
 #include "diagnostic_log_capture.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace tamrel::database {
 namespace {
@@ -36,7 +36,7 @@ class SqliteErrors : public ::testing::Test {
         .value_or(-1);
   }
 
-  tamrel::testing::ScratchDirectory scratch_;
+  tamrel::testing::TemporaryDirectory scratch_;
 };
 
 // The calling line, as database_error records it.

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "database/sqlite/connection.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace tamrel::sqlite {
 namespace {
 
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
 Connection open_own(const std::filesystem::path& path) {
   auto connection = open_connection(path, open_flags::library, ConnectionOrigin::own);
@@ -198,7 +198,7 @@ TEST(SqliteLayer, PrepareRefusesASecondStatement) {
 }
 
 TEST(SqliteLayer, ARelativeUriLikeNameIsAPlainFileInTheWorkingDirectory) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(scratch.path());
   {
@@ -214,7 +214,7 @@ TEST(SqliteLayer, ARelativeUriLikeNameIsAPlainFileInTheWorkingDirectory) {
 }
 
 TEST(SqliteLayer, FailedOpensAnswerAnErrorAndLeakNothing) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   auto missing_parent = open_connection(scratch / "absent" / "library.sqlite3", open_flags::library,
                                         ConnectionOrigin::own);
   ASSERT_FALSE(missing_parent.has_value());
@@ -228,7 +228,7 @@ TEST(SqliteLayer, FailedOpensAnswerAnErrorAndLeakNothing) {
 
 // The settings every connection carries, whatever its origin.
 TEST(SqliteLayer, EveryConnectionTurnsOffRecursiveTriggersTokenizersAndExtensions) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "outside.sqlite3";
   create_file(path, "CREATE TABLE t(x);");
 
@@ -264,7 +264,7 @@ TEST(SqliteLayer, EveryConnectionTurnsOffRecursiveTriggersTokenizersAndExtension
 }
 
 TEST(SqliteLayer, OutsideFilesGetTheSettingsOfTheirOrigin) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto path = scratch / "package.sqlite3";
   create_file(path, "CREATE TABLE t(x);");
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "diagnostic_log_capture.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace tamrel::document_ingestion {
 namespace {
 
-using tamrel::testing::ScratchDirectory;
+using tamrel::testing::TemporaryDirectory;
 
-std::filesystem::path write_source(const ScratchDirectory& scratch, const std::string& name,
+std::filesystem::path write_source(const TemporaryDirectory& scratch, const std::string& name,
                                    const std::string& bytes) {
   const auto path = scratch / name;
   std::ofstream(path, std::ios::binary) << bytes;
@@ -37,7 +37,7 @@ TEST(SourceProbe, PdfProbeLooksOnlyAtTheFirstFiveBytes) {
       {"lower case", "%pdf-1.7", false},
       {"another format", "PK\x03\x04 zip", false},
   };
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     auto answer = probe_pdf_source(kPdfSourceFormat, write_source(scratch, "source.pdf", c.bytes));
@@ -47,7 +47,7 @@ TEST(SourceProbe, PdfProbeLooksOnlyAtTheFirstFiveBytes) {
 }
 
 TEST(SourceProbe, AMissingOrUnreadablePdfIsAFileError) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const testing::DiagnosticLogCapture capture;
   // A missing file fails to open; a directory opens but fails to read.
   for (const auto& path : {scratch / "missing.pdf", scratch.path()}) {
@@ -65,7 +65,7 @@ TEST(SourceProbe, AMissingOrUnreadablePdfIsAFileError) {
 }
 
 TEST(SourceProbe, ProbesAskedAboutAnotherFormatAnswerFalseWithoutTouchingTheFile) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   // A missing file would be an error if either probe looked at it.
   const auto missing = scratch / "missing";
   int reads = 0;
@@ -83,7 +83,7 @@ TEST(SourceProbe, ProbesAskedAboutAnotherFormatAnswerFalseWithoutTouchingTheFile
 }
 
 TEST(SourceProbe, ImageSetProbeAnswersTheManifestReadersVerdict) {
-  ScratchDirectory scratch;
+  TemporaryDirectory scratch;
   const auto manifest = write_source(scratch, "manifest.json", "{}");
   std::vector<std::filesystem::path> asked;
   const ImageSetManifestReader accepting =

@@ -8,7 +8,7 @@
 
 #include "logging/diagnostic_log.h"
 #include "settings_library.h"
-#include "tests/base/scratch_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace tamrel {
 namespace {
@@ -51,7 +51,7 @@ TEST(AppInfo, PathBytesThatAreNotUtf8BecomeReplacementCharacters) {
 
 TEST(AppInfo, UnreadableSchemaVersionAnswersOnlyTheDatabaseError) {
   // A file that is not an SQLite database opens, but its header cannot be read.
-  testing::ScratchDirectory scratch;
+  testing::TemporaryDirectory scratch;
   const auto file = scratch / "library.sqlite3";
   std::ofstream(file) << std::string(4096, 'x');
   auto connection = sqlite::open_connection(file, sqlite::open_flags::library, sqlite::ConnectionOrigin::own);

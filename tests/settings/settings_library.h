@@ -1,6 +1,6 @@
-// A library database for the settings tests: an in-memory connection holding the `app_settings`
-// table and the rows a fresh library is seeded with, as the release baseline creates them, plus
-// reads of the stored rows.
+// A library database for the settings tests: a fresh library in memory made by the release
+// baseline (so `app_settings` and its seed rows are what a new library holds), plus reads of the
+// stored rows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "database/database.h"
+#include "tests/support/release_library.h"
 
 namespace tamrel::testing {
 
@@ -30,20 +31,10 @@ inline void run_sql(const database::Database& database, std::string_view sql) {
   ASSERT_TRUE(ran) << ran.error().message << "\n" << sql;
 }
 
-// An empty `app_settings` table; `seeded` adds the rows of a fresh library.
+// A fresh library; without `seeded` its `app_settings` table holds no row.
 inline database::Database settings_library(bool seeded = true) {
-  auto connection = sqlite::open_in_memory_connection();
-  EXPECT_TRUE(connection) << connection.error().display_text();
-  database::Database database(std::move(*connection));
-  run_sql(database, "CREATE TABLE app_settings (key TEXT PRIMARY KEY, value_json TEXT NOT NULL, "
-                    "updated_at INTEGER NOT NULL) STRICT");
-  if (seeded) {
-    run_sql(database, R"sql(INSERT INTO app_settings (key, value_json, updated_at) VALUES
-        ('cardBaseSize', '18', 0), ('cardFont', '"system"', 0), ('confirmDeletions', 'true', 0),
-        ('dailyNewLimit', '20', 0), ('dailyReviewLimit', '200', 0), ('desiredRetention', '0.9', 0),
-        ('practiceShuffle', 'true', 0), ('reduceMotion', 'false', 0), ('theme', '"dark"', 0),
-        ('uiFont', '"system"', 0), ('uiScale', '100', 0))sql");
-  }
+  database::Database database = in_memory_release_library();
+  if (!seeded) run_sql(database, "DELETE FROM app_settings");
   return database;
 }
 

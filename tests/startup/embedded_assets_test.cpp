@@ -20,7 +20,7 @@ using testing::CommandOutput;
 using testing::read_file;
 using testing::run_command;
 using testing::shell_quoted;
-using testing::TemporaryFolder;
+using testing::TemporaryDirectory;
 using testing::write_file;
 
 const std::filesystem::path kFrontendFolder = TAMREL_FRONTEND_FOLDER;
@@ -161,7 +161,7 @@ TEST(EmbeddedAssets, ToolListsEveryFileAndTheInlineScriptHashAsOpensslComputesIt
   ASSERT_NE(open, std::string::npos);
   const std::size_t start = open + 8;
   const std::string script = page.substr(start, page.find("</script>", start) - start);
-  TemporaryFolder scratch;
+  TemporaryDirectory scratch;
   write_file(scratch.path() / "inline.js", script);
   const CommandOutput digest = run_command("openssl dgst -sha256 -binary " +
                                            shell_quoted((scratch.path() / "inline.js").string()) + " | base64");
@@ -175,7 +175,7 @@ TEST(EmbeddedAssets, ToolListsEveryFileAndTheInlineScriptHashAsOpensslComputesIt
 }
 
 TEST(EmbeddedAssets, ToolHashesInlineScriptsOnlyInPageOrderWithoutRepeats) {
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   write_file(folder.path() / "index.html",
              "<html><head><script>one()</script><script src=\"x.js\">ignored()</script>"
              "<!-- <script>commented()</script> -->"
@@ -196,7 +196,7 @@ TEST(EmbeddedAssets, ToolHashesInlineScriptsOnlyInPageOrderWithoutRepeats) {
 }
 
 TEST(EmbeddedAssets, ToolOutputIsTheSameForTheSameFolder) {
-  TemporaryFolder output;
+  TemporaryDirectory output;
   const std::string command = shell_quoted(kTool) + " --folder " + shell_quoted(kFrontendFolder.string()) +
                               " --output-dir " + shell_quoted(output.path().string()) +
                               " --name frontend --function embedded_frontend_table --require index.html";
@@ -229,8 +229,8 @@ TEST(EmbeddedAssets, ToolRefusesWhatItCannotEmbedFaithfully) {
       {"no index.html", [](const auto& folder) { std::filesystem::remove(folder / "index.html"); }, "index.html"},
   };
   for (const Case& c : cases) {
-    TemporaryFolder folder;
-    TemporaryFolder output;
+    TemporaryDirectory folder;
+    TemporaryDirectory output;
     write_file(folder.path() / "index.html", "<script>x()</script>");
     c.prepare(folder.path());
     const CommandOutput result = run_command(
@@ -244,7 +244,7 @@ TEST(EmbeddedAssets, ToolRefusesWhatItCannotEmbedFaithfully) {
 
 TEST(EmbeddedAssets, ToolRefusesAFileItCannotRead) {
   if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
-  TemporaryFolder folder;
+  TemporaryDirectory folder;
   write_file(folder.path() / "index.html", "x");
   write_file(folder.path() / "secret.js", "x");
   std::filesystem::permissions(folder.path() / "secret.js", std::filesystem::perms::none);

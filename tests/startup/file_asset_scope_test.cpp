@@ -10,7 +10,7 @@
 namespace tamrel {
 namespace {
 
-using testing::TemporaryFolder;
+using testing::TemporaryDirectory;
 using testing::write_file;
 
 class FileAssetScope : public ::testing::Test {
@@ -44,8 +44,8 @@ class FileAssetScope : public ::testing::Test {
     return bytes;
   }
 
-  TemporaryFolder data_;
-  TemporaryFolder outside_;
+  TemporaryDirectory data_;
+  TemporaryDirectory outside_;
 };
 
 TEST_F(FileAssetScope, FilesBelowTheImagesFolderOpen) {

@@ -1,5 +1,5 @@
-// Small helpers of the start-up tests: a temporary folder removed at the end, running a
-// program and collecting what it prints, and whole-file reads.
+// Small helpers of the start-up tests: running a program and collecting what it prints, and
+// whole-file writes and reads. Temporary directories come from the shared test support.
 #pragma once
 
 #include <sys/wait.h>
@@ -10,30 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 
+#include "tests/support/temporary_directory.h"
+
 namespace tamrel::testing {
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tamrel-startup-test.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void write_file(const std::filesystem::path& path, std::string_view contents) {
   std::filesystem::create_directories(path.parent_path());

@@ -19,6 +19,7 @@
 #include "diagnostic_log_capture.h"
 #include "platform/wall_clock.h"
 #include "task_cancellation/task_registries.h"
+#include "tests/support/release_library.h"
 
 namespace tamrel {
 namespace {
@@ -33,31 +34,19 @@ bool document_registered(const std::string& id) {
   return document_task_registry().cancel_requested(id).value().has_value();
 }
 
-// A fake clock, and a generation ledger: a `generation_operations` table as the release baseline
-// creates it, with a starter that opens one running row per task that asks for one.
+// A fake clock, and a generation ledger: a fresh library in memory, with a starter that opens one
+// running `generation_operations` row (and its document) per task that asks for one.
 class DocumentTaskRunner : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(active_tasks(), 0u);
-    auto connection = sqlite::open_in_memory_connection();
-    ASSERT_TRUE(connection);
-    ledger_.emplace(std::move(*connection));
-    run_sql(R"sql(CREATE TABLE documents (id TEXT PRIMARY KEY) STRICT;
-      CREATE TABLE generation_operations (
-        id TEXT PRIMARY KEY CHECK (length(id) = 32),
-        purpose TEXT NOT NULL CHECK (length(purpose) BETWEEN 1 AND 80),
-        document_id TEXT REFERENCES documents (id) ON DELETE CASCADE,
-        collection_id TEXT,
-        started_at INTEGER NOT NULL,
-        finished_at INTEGER,
-        state TEXT NOT NULL CHECK (state IN ('running', 'complete', 'failed', 'interrupted')),
-        outcome_json TEXT CHECK (outcome_json IS NULL
-          OR (json_valid(outcome_json) AND json_type(outcome_json) = 'object' AND length(outcome_json) <= 1024)),
-        CHECK (document_id IS NULL OR collection_id IS NULL)
-      ) STRICT;)sql");
+    ledger_.emplace(testing::in_memory_release_library());
     previous_starter_ = install_generation_operation_starter([this](std::string_view task_id) {
       const std::string operation = fmt::format("{:032x}", ++operations_started_);
-      run_sql(fmt::format("INSERT INTO documents VALUES ('{0}'); INSERT INTO generation_operations "
+      run_sql(fmt::format("INSERT INTO documents (id, title, original_filename, byte_size, sha256, "
+                          "source_relative_path, lifecycle_state, created_at, updated_at) VALUES ('{0}', 'Chapter', "
+                          "'chapter.pdf', 1, '{0}{0}', 'documents/{0}.pdf', 'processing', 1, 1); "
+                          "INSERT INTO generation_operations "
                           "(id, purpose, document_id, started_at, state) VALUES ('{1}', 'document_generation', "
                           "'{0}', 1, 'running')",
                           task_id, operation));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/wall_clock.h"
+#include "tests/support/release_library.h"
 
 namespace tamrel {
 namespace {
@@ -16,29 +17,12 @@ constexpr std::int64_t kNow = 1'700'000'000'000;
 constexpr std::string_view kOperation = "0123456789abcdef0123456789abcdef";
 constexpr std::string_view kOtherBatch = "fedcba9876543210fedcba9876543210";
 
-// A study_target_artifact_jobs table with two jobs of the operation's batch and two of another.
+// A fresh library whose study_target_artifact_jobs table holds two jobs of the operation's batch
+// and two of another.
 class CancelCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto connection = sqlite::open_in_memory_connection();
-    ASSERT_TRUE(connection);
-    database_.emplace(std::move(*connection));
-    // The table as the release baseline creates it.
-    run_sql(R"sql(CREATE TABLE study_target_artifact_jobs (
-        batch_id TEXT NOT NULL,
-        artifact_kind TEXT NOT NULL CHECK (artifact_kind IN ('flashcards', 'study_guide')),
-        state TEXT NOT NULL CHECK (state IN ('pending', 'running', 'committing', 'succeeded', 'failed',
-          'canceled', 'suppressed', 'interrupted')),
-        artifact_id TEXT,
-        total_units INTEGER NOT NULL DEFAULT 0 CHECK (total_units >= 0),
-        completed_units INTEGER NOT NULL DEFAULT 0 CHECK (completed_units >= 0 AND completed_units <= total_units),
-        safe_error_code TEXT NOT NULL DEFAULT '' CHECK (length(safe_error_code) <= 80),
-        safe_error_message TEXT NOT NULL DEFAULT '' CHECK (length(safe_error_message) <= 1000),
-        created_at INTEGER NOT NULL,
-        updated_at INTEGER NOT NULL CHECK (updated_at >= created_at),
-        completed_at INTEGER,
-        PRIMARY KEY (batch_id, artifact_kind)
-      ) STRICT)sql");
+    database_.emplace(testing::in_memory_release_library());
     run_sql(std::string("INSERT INTO study_target_artifact_jobs (batch_id, artifact_kind, state, created_at, "
                         "updated_at) VALUES ('") +
             std::string(kOperation) + "', 'flashcards', 'pending', 1, 1), ('" + std::string(kOperation) +

@@ -1,6 +1,7 @@
 // Test support for every area that logs: start the diagnostic log in a temporary directory,
 // flush it, and read back what it wrote as parsed JSON, so that a test can assert its own
-// events. Link `tamrel_logging_testing`. One test thread at a time per object.
+// events. Link `tamrel_logging_testing`. One test thread at a time per object. It brings the
+// shared TemporaryDirectory along, which the logging tests write their logs into.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +10,13 @@
 #include <vector>
 
 #include "base/json/value.h"
+#include "tests/support/temporary_directory.h"
 
 namespace tamrel {
 class DiagnosticLog;
 }
 
 namespace tamrel::testing {
-
-// A fresh directory (mode 0700) removed with everything in it when the object goes.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  ~TemporaryDirectory();
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Every line of a JSON-lines file, parsed; a line that is not JSON fails the current test.
 std::vector<json::Value> read_json_lines(const std::filesystem::path& file);
