@@ -2,14 +2,21 @@
 
 #include <string>
 
+#include "ai/profiles/ai_profile_command_arms.h"
+#include "authoring/authoring_command_arms.h"
 #include "database/database.h"
+#include "document_generation/document_generation_command_arms.h"
 #include "documents/document_command_arms.h"
+#include "editor_drafts/editor_draft_command_arms.h"
 #include "ipc/diagnostic_command_arms.h"
 #include "ipc/dispatch/command_arms.h"
+#include "knowledge/semantic_command_arms.h"
 #include "settings/app_info.h"
 #include "settings/app_settings_store.h"
 #include "startup/app_paths.h"
 #include "study_materials/study_target_command_arms.h"
+#include "study_materials/study_target_generation_arms.h"
+#include "tutor/tutor_command_arms.h"
 #include "workload/cancel_commands.h"
 
 namespace tamrel {
@@ -54,6 +61,13 @@ CommandArmRegistry wire_native_command_arms() {
   register_cancel_command_arms(registry);
   register_document_command_arms(registry);
   register_study_target_command_arms(registry);
+  register_study_target_generation_arms(registry);
+  register_editor_draft_command_arms(registry);
+  register_document_generation_command_arms(registry);
+  register_authoring_command_arms(registry);
+  register_ai_profile_command_arms(registry);
+  register_tutor_command_arms(registry);
+  knowledge::register_semantic_command_arms(registry);
   registry.add_interim_arms_for_the_rest();
   return registry;
 }

@@ -22,6 +22,14 @@
 // Defaulted members take the value the struct's own initialiser gives them, so a default
 // such as "created_desc" is written once, in the struct.
 //
+// A member may be normalised while it is decoded (`.normalised_by(fn)`, fn: Result<M>(M)), or
+// read in one form and kept in another (json::ConvertedFrom<Wire, convert, back>); a refusal
+// fails the decoding with the refusal's message alone, its code dropped.
+//
+// Failure texts name JSON null by the decoding family's word: json::decode and decode_text
+// take DecodeRules, "null" by default (json::wire_type_rules), "unit value" for command
+// inputs and the AI replies read by the same rules (json::command_input_rules).
+//
 // Decoding is all or nothing: a failure leaves the caller's state untouched. Everything here
 // is stateless and may be used from any thread.
 #pragma once
@@ -40,6 +48,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/command_error.h"
 #include "base/json/decode_error.h"
 #include "base/json/number_format.h"
 #include "base/json/sources.h"
@@ -456,6 +465,26 @@ struct Codec<std::map<std::string, T>> {
   }
 };
 
+// A member read in its wire form `Wire` and kept in another: `Convert` (Result<M>(Wire)) turns
+// the decoded wire value into the member, and a refusal fails the decoding with its message
+// alone. `Back` (Wire(const M&)) gives the wire form again for encoding.
+template <class Wire, auto Convert, auto Back>
+struct ConvertedFrom {
+  template <class Src, class M>
+  static bool decode(Src& s, M& out) {
+    Wire wire{};
+    if (!Codec<Wire>::decode(s, wire)) return false;
+    auto converted = Convert(std::move(wire));
+    if (!converted) return s.fail(std::move(converted.error().message));
+    out = std::move(*converted);
+    return true;
+  }
+  template <class M>
+  static void encode(std::string& out, const M& value) {
+    Codec<Wire>::encode(out, Back(value));
+  }
+};
+
 // ---------------------------------------------------------------------------------------
 // Records
 
@@ -469,17 +498,24 @@ enum class Presence : std::uint8_t {
 
 enum class Omit : std::uint8_t { Never, WhenNone, WhenEmpty };
 
+// What a record does with a key it does not have. `as_declared` leaves it to the record's own
+// description; an internally tagged set, or one of its variants, may say otherwise for the
+// variant records it decodes.
+enum class UnknownKeys : std::uint8_t { as_declared, refuse, ignore };
+
 template <class Owner, class M, class C>
 struct Field {
   using owner_type = Owner;
   using member_type = M;
   using codec = C;
+  using Normaliser = Result<M> (*)(M);
 
   std::string_view name;
   M Owner::*member;
   Presence presence;
   Omit omit = Omit::Never;
   std::string_view alias{};
+  Normaliser normaliser = nullptr;
 
   // Leaves the member out of the encoded record when it is none / empty.
   constexpr Field omit_when_none() const {
@@ -497,6 +533,25 @@ struct Field {
     Field f = *this;
     f.alias = other;
     return f;
+  }
+  // Runs `fn` on the decoded member before the record is complete; a refusal is the decoding
+  // failure, with the refusal's message alone.
+  constexpr Field normalised_by(Normaliser fn) const {
+    Field f = *this;
+    f.normaliser = fn;
+    return f;
+  }
+
+  // Decodes the member from `s`, then normalises it.
+  template <class Src>
+  bool decode_into(Src& s, Owner& owner) const {
+    M& target = owner.*member;
+    if (!C::decode(s, target)) return false;
+    if (normaliser == nullptr) return true;
+    Result<M> normalised = normaliser(std::move(target));
+    if (!normalised) return s.fail(std::move(normalised.error().message));
+    target = std::move(*normalised);
+    return true;
   }
 
   [[nodiscard]] constexpr bool decodes() const { return presence != Presence::EncodeOnly; }
@@ -639,12 +694,8 @@ struct RecordCodec {
   static bool decode_field(std::size_t position, Src& s, T& out) {
     return [&]<std::size_t... Is>(std::index_sequence<Is...>) {
       bool ok = false;
-      static_cast<void>(((position == Is
-            ? (ok = std::tuple_element_t<Is, std::remove_const_t<decltype(desc.fields)>>::codec::decode(
-                   s, out.*(std::get<Is>(desc.fields).member)),
-               true)
-            : false) ||
-       ...));
+      static_cast<void>(((position == Is ? (ok = std::get<Is>(desc.fields).decode_into(s, out), true) : false) ||
+                         ...));
       return ok;
     }(std::make_index_sequence<field_count>{});
   }
@@ -659,7 +710,10 @@ struct RecordCodec {
 
   // Members from an object. `skip_key` is left out unread (the tag of a tagged record).
   template <class Src>
-  static bool decode_object(Src& s, T& out, const RecordTexts&, std::string_view skip_key = {}) {
+  static bool decode_object(Src& s, T& out, const RecordTexts&, std::string_view skip_key = {},
+                            UnknownKeys unknown_keys = UnknownKeys::as_declared) {
+    const bool ignore_unknown =
+        unknown_keys == UnknownKeys::as_declared ? desc.ignore_unknown : unknown_keys == UnknownKeys::ignore;
     typename Src::ObjectIter it;
     if (!s.begin_object(it)) return false;
     std::array<bool, key_count + 1> seen{};
@@ -674,7 +728,7 @@ struct RecordCodec {
       }
       const int index = find_key(key);
       if (index < 0) {
-        if (desc.ignore_unknown) {
+        if (ignore_unknown) {
           if (!s.skip_member(it)) return false;
           continue;
         }
@@ -859,22 +913,35 @@ std::string_view wire_name(E value) {
 // ---------------------------------------------------------------------------------------
 // Variants: internally tagged, single-key and untagged enumerations over std::variant.
 
+// A copy of a variant or variant-set description with another unknown-key policy.
+template <class Description>
+constexpr Description with_unknown_keys(Description d, UnknownKeys policy) {
+  d.unknown_keys = policy;
+  return d;
+}
+
 template <class Alt>
 struct VariantDescription {
   using type = Alt;
   std::string_view wire;
+  // The variant's name in "struct variant X::V"; when empty, the PascalCase of the wire name.
   std::string_view name;
   bool unit = false;
+  UnknownKeys unknown_keys = UnknownKeys::as_declared;
+
+  // Overrides, for this variant, what its record and the set do with unknown keys.
+  constexpr VariantDescription ignoring_unknown_keys() const { return with_unknown_keys(*this, UnknownKeys::ignore); }
+  constexpr VariantDescription refusing_unknown_keys() const { return with_unknown_keys(*this, UnknownKeys::refuse); }
 };
 
-// A variant with members (its type is a described record).
+// A variant with members (a described record, or in a single-key enumeration any one value).
 template <class Alt>
-constexpr VariantDescription<Alt> variant(std::string_view wire, std::string_view name) {
+constexpr VariantDescription<Alt> variant(std::string_view wire, std::string_view name = {}) {
   return {wire, name, false};
 }
 // A variant without members (its type is an empty struct).
 template <class Alt>
-constexpr VariantDescription<Alt> unit_variant(std::string_view wire, std::string_view name) {
+constexpr VariantDescription<Alt> unit_variant(std::string_view wire, std::string_view name = {}) {
   return {wire, name, true};
 }
 
@@ -886,6 +953,12 @@ struct VariantSetDescription {
   std::string_view name;
   std::string_view tag;  // internally tagged only
   std::tuple<VariantDescription<Alts>...> variants;
+  // Internally tagged only: what the variant records do with unknown keys, unless a variant
+  // says otherwise.
+  UnknownKeys unknown_keys = UnknownKeys::as_declared;
+
+  constexpr VariantSetDescription ignoring_unknown_keys() const { return with_unknown_keys(*this, UnknownKeys::ignore); }
+  constexpr VariantSetDescription refusing_unknown_keys() const { return with_unknown_keys(*this, UnknownKeys::refuse); }
 };
 
 template <class V, class... Alts>
@@ -953,9 +1026,16 @@ struct VariantSetCodec {
   template <std::size_t I>
   static const RecordTexts& variant_texts() {
     using Alt = typename std::tuple_element_t<I, decltype(desc.variants)>::type;
+    const auto& v = std::get<I>(desc.variants);
     static const RecordTexts texts = RecordCodec<Alt>::make_texts(
-        "struct variant " + std::string(desc.name) + "::" + std::string(std::get<I>(desc.variants).name));
+        "struct variant " + std::string(desc.name) + "::" +
+        (v.name.empty() ? variant_display_name(v.wire) : std::string(v.name)));
     return texts;
+  }
+  template <std::size_t I>
+  static constexpr UnknownKeys variant_unknown_keys() {
+    const auto& v = std::get<I>(desc.variants);
+    return v.unknown_keys != UnknownKeys::as_declared ? v.unknown_keys : desc.unknown_keys;
   }
 
   // Calls f(std::integral_constant<I>) for the variant at runtime position `index`.
@@ -989,7 +1069,8 @@ struct VariantSetCodec {
                 return false;
               } else {
                 Alt value{};
-                if (!RecordCodec<Alt>::decode_object(src, value, variant_texts<I>(), skip_key)) {
+                if (!RecordCodec<Alt>::decode_object(src, value, variant_texts<I>(), skip_key,
+                                                     variant_unknown_keys<I>())) {
                   return false;
                 }
                 out.template emplace<Alt>(std::move(value));
@@ -1124,10 +1205,20 @@ struct Codec<T> : detail::DescribedCodecFor<decltype(description_of<T>())>::type
 // ---------------------------------------------------------------------------------------
 // Entry points
 
+// The options of one decoding family.
+struct DecodeRules {
+  NullWord null_word = NullWord::null;
+};
+// The JSON wire types' own records: stored payloads, results, most AI replies.
+inline constexpr DecodeRules wire_type_rules{};
+// Command inputs, and the AI replies that are read by the same rules.
+inline constexpr DecodeRules command_input_rules{.null_word = NullWord::unit_value};
+
 // Decodes T from an already-parsed value (command arguments, AI replies).
 template <class T>
-std::expected<T, JsonDecodeError> decode(const Value& value) {
+std::expected<T, JsonDecodeError> decode(const Value& value, DecodeRules rules = wire_type_rules) {
   ValueDecodeState state;
+  state.null_word = rules.null_word;
   ValueSource source(value, state);
   T out{};
   if (!Codec<T>::decode(source, out)) return std::unexpected(std::move(state.error));
@@ -1136,8 +1227,9 @@ std::expected<T, JsonDecodeError> decode(const Value& value) {
 
 // Decodes T straight from JSON text (stored payloads); failures carry their position.
 template <class T>
-std::expected<T, JsonDecodeError> decode_text(std::string_view text) {
+std::expected<T, JsonDecodeError> decode_text(std::string_view text, DecodeRules rules = wire_type_rules) {
   TextReader reader(text);
+  reader.set_null_word(rules.null_word);
   TextSource source(reader);
   T out{};
   if (!Codec<T>::decode(source, out) || !reader.finish()) {

@@ -12,7 +12,7 @@ std::string JsonDecodeError::message() const {
   return fmt::format("{} at line {} column {}", reason, line, column);
 }
 
-std::string describe_null() { return "null"; }
+std::string describe_null(NullWord word) { return word == NullWord::unit_value ? "unit value" : "null"; }
 
 std::string describe_bool(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
 
@@ -37,21 +37,24 @@ std::string describe_string(std::string_view value) {
       case '\\':
         out.append("\\\\");
         break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\r':
-        out.append("\\r");
+      case '\b':
+        out.append("\\b");
         break;
       case '\t':
         out.append("\\t");
         break;
-      case '\0':
-        out.append("\\0");
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\f':
+        out.append("\\f");
+        break;
+      case '\r':
+        out.append("\\r");
         break;
       default:
-        if (c < 0x20 || c == 0x7f) {
-          out.append(fmt::format("\\u{{{:x}}}", c));
+        if (c < 0x20) {
+          out.append(fmt::format("\\u{:04x}", c));
         } else {
           out.push_back(static_cast<char>(c));
         }
@@ -61,10 +64,10 @@ std::string describe_string(std::string_view value) {
   return out;
 }
 
-std::string describe_value(const Value& value) {
+std::string describe_value(const Value& value, NullWord null_word) {
   switch (value.kind()) {
     case Value::Kind::Null:
-      return describe_null();
+      return describe_null(null_word);
     case Value::Kind::Bool:
       return describe_bool(value.as_bool());
     case Value::Kind::Unsigned:
@@ -136,6 +139,22 @@ std::string unknown_variant(std::string_view name, std::span<const std::string_v
 
 std::string untagged_mismatch(std::string_view enum_name) {
   return fmt::format("data did not match any variant of untagged enum {}", enum_name);
+}
+
+std::string variant_display_name(std::string_view wire) {
+  std::string out;
+  out.reserve(wire.size());
+  bool start_of_word = true;
+  for (char c : wire) {
+    if (c == '_' || c == '-' || c == ' ') {
+      start_of_word = true;
+      continue;
+    }
+    if (start_of_word && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    out.push_back(c);
+    start_of_word = false;
+  }
+  return out;
 }
 
 std::string positional_text(std::string_view record_text, std::size_t count) {

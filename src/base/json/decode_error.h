@@ -51,15 +51,21 @@ inline constexpr std::string_view trailing_characters = "trailing characters";
 inline constexpr std::string_view recursion_limit = "recursion limit exceeded";
 }  // namespace syntax
 
-// Descriptions of offending values ("null", "boolean `true`", "integer `5`",
-// "floating point `2.0`", "string \"abc\"", "sequence", "map").
-std::string describe_null();
+// How failure texts name JSON null. Records of the JSON wire types say "null"; command inputs,
+// and the AI replies read by the same rules, say "unit value". Each decoding family picks one.
+enum class NullWord : std::uint8_t { null, unit_value };
+
+// Descriptions of offending values ("null" or "unit value", "boolean `true`", "integer `5`",
+// "floating point `2.0`", "string \"abc\"", "sequence", "map"). A string's text is escaped as
+// the writer escapes it: a backslash before quotes and backslashes, the short escapes for
+// backspace, tab, line feed, form feed and carriage return, "\u00XX" for other control bytes.
+std::string describe_null(NullWord word = NullWord::null);
 std::string describe_bool(bool value);
 std::string describe_u64(std::uint64_t value);
 std::string describe_i64(std::int64_t value);
 std::string describe_f64(double value);
 std::string describe_string(std::string_view value);
-std::string describe_value(const Value& value);
+std::string describe_value(const Value& value, NullWord null_word = NullWord::null);
 
 // Lists of names: "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
 std::string name_list(std::span<const std::string_view> names);
@@ -73,6 +79,11 @@ std::string duplicate_field(std::string_view name);
 std::string unknown_field(std::string_view key, std::span<const std::string_view> expected);
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> expected);
 std::string untagged_mismatch(std::string_view enum_name);
+
+// The name a variant shows in "struct variant X::V" when its description gives none: the
+// PascalCase of its wire name ("put" → "Put", "study_guide" → "StudyGuide", "local-network" →
+// "LocalNetwork", "documentPage" → "DocumentPage").
+std::string variant_display_name(std::string_view wire);
 
 // "struct X with N elements" / "struct X with 1 element".
 std::string positional_text(std::string_view record_text, std::size_t count);

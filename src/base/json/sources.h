@@ -247,6 +247,7 @@ class TextSource {
 
 struct ValueDecodeState {
   bool failed = false;
+  NullWord null_word = NullWord::null;
   JsonDecodeError error;
 };
 
@@ -310,7 +311,7 @@ class ValueSource {
     return true;
   }
   bool invalid_type(std::string_view expected) {
-    return fail(json::invalid_type(describe_value(*v_), expected));
+    return fail(json::invalid_type(describe_value(*v_, state_->null_word), expected));
   }
   bool fail(std::string reason) {
     if (!state_->failed) {
@@ -422,7 +423,7 @@ class ValueSource {
                     std::size_t& index) {
     const std::string* name = tag_value.if_string();
     if (name == nullptr) {
-      return fail(json::invalid_type(describe_value(tag_value), "variant identifier"));
+      return fail(json::invalid_type(describe_value(tag_value, state_->null_word), "variant identifier"));
     }
     auto found = find_name(names, *name);
     if (!found) return fail(unknown_variant(*name, names));

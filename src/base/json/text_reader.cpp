@@ -431,7 +431,7 @@ bool TextReader::fail_invalid_type(std::string_view expected) {
     case 'n':
       ++index_;
       if (!parse_ident("ull")) return false;
-      unexpected = describe_null();
+      unexpected = describe_null(null_word_);
       break;
     case 't':
       ++index_;

@@ -97,6 +97,8 @@ class TextReader {
 
   // Fails with "invalid type: U, expected W", reading a scalar first to describe it.
   bool fail_invalid_type(std::string_view expected);
+  // The word for null in those texts (the decoding family's choice; "null" by default).
+  void set_null_word(NullWord word) { null_word_ = word; }
 
   // Skips white space and consumes `closing` when it is next. Used before reporting a
   // record-level failure so that its position matches the reader's other failures.
@@ -111,6 +113,7 @@ class TextReader {
   std::size_t index_ = 0;
   int depth_ = kDepthBudget;
   bool failed_ = false;
+  NullWord null_word_ = NullWord::null;
   JsonDecodeError error_;
 };
 

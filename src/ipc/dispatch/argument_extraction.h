@@ -10,8 +10,9 @@
 //   state `PARAM` is not available for command `NAME`
 //     when the managed state the parameter names has not been published yet.
 //
-// Asynchronous commands that take their input raw write their name between double quotes in
-// both places of the argument text. A body that is not a JSON object has no keys; members of the
+// Values decode by the command-input rules (json::command_input_rules: null is "unit value" in
+// failure texts). Asynchronous commands that take their input raw write their name between
+// double quotes in both places of the argument text. A body that is not a JSON object has no keys; members of the
 // argument object that no parameter names are ignored. An argument of type std::optional<T> is
 // none when its key is absent or null.
 //
@@ -88,7 +89,7 @@ struct ArgumentParameter {
         return std::unexpected(missing_key_text(source, key));
       }
     }
-    auto decoded = json::decode<T>(**value);
+    auto decoded = json::decode<T>(**value, json::command_input_rules);
     if (!decoded) return std::unexpected(invalid_arguments_text(source, key, decoded.error().message()));
     return std::move(*decoded);
   }

@@ -22,6 +22,7 @@
 #include "ipc/bridge/command_host.h"
 #include "ipc/bridge/invocation.h"
 #include "ipc/dispatch/command_table.h"
+#include "ipc/dispatch/input_record_catalog.h"
 
 namespace tamrel {
 
@@ -50,6 +51,10 @@ class CommandArmRegistry {
   [[nodiscard]] const CommandArm* arm_of(std::string_view name) const;
   [[nodiscard]] std::optional<CommandStatus> status_of(std::string_view name) const;
 
+  // The input records of the registered arms (filled as arms are added).
+  [[nodiscard]] InputRecordCatalog& input_records() { return input_records_; }
+  [[nodiscard]] const InputRecordCatalog& input_records() const { return input_records_; }
+
  private:
   struct Entry {
     CommandArm arm;
@@ -58,6 +63,7 @@ class CommandArmRegistry {
 
   const CommandTable* table_;
   std::vector<std::optional<Entry>> entries_;  // by row index
+  InputRecordCatalog input_records_;
 };
 
 // The interim arm of a row's kind: synchronous and inline rows answer on the lane worker; an

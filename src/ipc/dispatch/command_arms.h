@@ -17,6 +17,10 @@
 // extraction with the synchronous texts instead, and take no admission. The admission is held
 // until the operation has returned.
 //
+// Every arm that decodes a record from `input` declares it in the registry's input-record
+// catalog as it is added. add_decode_only_arm registers an arm that decodes its input and
+// answers the interim record, for commands whose operation is not built yet.
+//
 // Registration runs on the wiring thread; the arms run on lane workers and pool threads.
 #pragma once
 
@@ -98,6 +102,17 @@ struct HeldAdmission {
 Result<void> take_own_admission(OwnAdmission kind, CommandHost& host, std::optional<std::uint64_t> generation,
                                 HeldAdmission& held);
 
+// Declares the input record that a parameter decodes from `input`, if it is one.
+template <class P>
+void declare_parameter_input(InputRecordCatalog&, std::string_view, const P&) {}
+template <class T>
+void declare_parameter_input(InputRecordCatalog& catalog, std::string_view command,
+                             const ArgumentParameter<T>& parameter) {
+  if constexpr (InputRecord<T>) {
+    if (parameter.key == kInputKey) catalog.declare(command, declare_input_record<T>());
+  }
+}
+
 }  // namespace arm_detail
 
 template <class Operation, class... Parameters>
@@ -114,12 +129,14 @@ CommandArm synchronous_arm(Operation operation, Parameters... parameters) {
 template <class Operation, class... Parameters>
 void add_synchronous_arm(CommandArmRegistry& registry, std::string_view name, CommandStatus status,
                          Operation operation, Parameters... parameters) {
+  (arm_detail::declare_parameter_input(registry.input_records(), name, parameters), ...);
   registry.add(name, CommandKind::synchronous, status, synchronous_arm(std::move(operation), std::move(parameters)...));
 }
 
 template <class Operation, class... Parameters>
 void add_inline_arm(CommandArmRegistry& registry, std::string_view name, CommandStatus status, Operation operation,
                     Parameters... parameters) {
+  (arm_detail::declare_parameter_input(registry.input_records(), name, parameters), ...);
   registry.add(name, CommandKind::inline_arm, status, synchronous_arm(std::move(operation), std::move(parameters)...));
 }
 
@@ -185,7 +202,7 @@ void add_asynchronous_arm(CommandArmRegistry& registry, std::string_view name, C
           answer_result(responder, operation(std::forward<decltype(values)>(values)...));
         } else {
           if (raw_input) {
-            auto decoded = json::decode<Input>(*raw_input);
+            auto decoded = json::decode<Input>(*raw_input, json::command_input_rules);
             if (!decoded) {
               responder.reject(json_error_to_app_error(decoded.error()));
               return;
@@ -197,7 +214,33 @@ void add_asynchronous_arm(CommandArmRegistry& registry, std::string_view name, C
       });
     });
   };
+  if constexpr (InputRecord<Input>) registry.input_records().declare(name, declare_input_record<Input>());
   registry.add(name, CommandKind::asynchronous, status, std::move(arm));
+}
+
+// Registers the decode-only arm of `name`: it decodes Input from `input` exactly as the row's
+// real arm will — during argument extraction for synchronous and inline rows (and asynchronous
+// rows marked to decode there), otherwise raw in the task, after the row's own admission, with
+// "serialization_error" on failure — and then answers the interim record. Further parameters
+// (named scalars, state) are extracted after `input` and dropped. Status `decode-only`.
+template <class Input, class... Parameters>
+void add_decode_only_arm(CommandArmRegistry& registry, std::string_view name, Parameters... parameters) {
+  auto interim = [](auto&&...) -> Result<void> {
+    return std::unexpected(command_layer_errors::unavailable_in_this_build());
+  };
+  switch (registry.row_for_registration(name).kind) {
+    case CommandKind::synchronous:
+      add_synchronous_arm(registry, name, CommandStatus::decode_only, interim, argument<Input>(kInputKey),
+                          std::move(parameters)...);
+      break;
+    case CommandKind::inline_arm:
+      add_inline_arm(registry, name, CommandStatus::decode_only, interim, argument<Input>(kInputKey),
+                     std::move(parameters)...);
+      break;
+    case CommandKind::asynchronous:
+      add_asynchronous_arm<Input>(registry, name, CommandStatus::decode_only, interim, std::move(parameters)...);
+      break;
+  }
 }
 
 }  // namespace tamrel
