@@ -11,6 +11,7 @@
 #include "ipc/diagnostic_command_arms.h"
 #include "ipc/dispatch/command_arms.h"
 #include "knowledge/semantic_command_arms.h"
+#include "library_session/library_session_command.h"
 #include "settings/app_info.h"
 #include "settings/app_settings_store.h"
 #include "startup/app_paths.h"
@@ -62,6 +63,7 @@ CommandArmRegistry wire_native_command_arms() {
   register_document_command_arms(registry);
   register_study_target_command_arms(registry);
   register_study_target_generation_arms(registry);
+  register_library_session_command_arms(registry);
   register_editor_draft_command_arms(registry);
   register_document_generation_command_arms(registry);
   register_authoring_command_arms(registry);

@@ -4,9 +4,13 @@
 //   tamrel-headless --list-commands                   name, lane, kind, status per command
 //   tamrel-headless --data-dir DIR [--fake-platform]  start up on DIR, then serve standard input
 //
+// DIR is made absolute and handed to a HeadlessShell as the application data directory; the
+// durable start-up runs on it (with --fake-platform the platform runtime it installs has a fixed
+// clock and an in-memory credential store) and its events are printed before the first answer.
 // Serving ends at the end of input: the runner waits for every call, flushes the diagnostic log
 // and exits 0, or 1 when a call was lost (its last responder went away unanswered). A start-up
-// failure prints its text on standard error and exits 78; wrong arguments exit 64.
+// failure goes through the failure report (its line on standard error, the shell's dialog line)
+// and exits 78; wrong arguments exit 64.
 #include <fmt/core.h>
 
 #include <cstdio>
@@ -19,16 +23,18 @@
 
 #include "base/named_thread.h"
 #include "base/task_runtime.h"
+#include "database/open_checks.h"
+#include "database/stored_payload_checks.h"
 #include "command_wiring.h"
 #include "headless_runner.h"
-#include "interim_startup.h"
 #include "ipc/bridge/command_host.h"
 #include "ipc/native_command_executor.h"
 #include "library_session/library_session.h"
 #include "logging/diagnostic_log.h"
 #include "logging/panic_hook.h"
 #include "platform/headless_shell.h"
-#include "platform/wall_clock.h"
+#include "platform/platform_runtime.h"
+#include "startup/durable_startup.h"
 
 namespace {
 
@@ -75,33 +81,42 @@ int list_commands() {
   return 0;
 }
 
+// The data directory as given, made absolute, without a trailing separator.
+std::filesystem::path absolute_data_directory(const std::filesystem::path& given) {
+  std::error_code ignored;
+  std::filesystem::path directory = std::filesystem::absolute(given, ignored).lexically_normal();
+  if (!directory.has_filename() && directory.has_relative_path()) directory = directory.parent_path();
+  return directory;
+}
+
 int serve(const Arguments& arguments) {
-  auto started = tamrel::run_interim_startup(*arguments.data_directory);
-  if (!started) {
-    fmt::print(stderr, "tamrel-headless: {}\n", started.error());
-    tamrel::shutdown_diagnostics();
-    return kExitStartupFailed;
-  }
+  tamrel::database::register_stored_payload_checks(tamrel::database::library_open_checks());
 
   tamrel::HeadlessRunner runner(stdout);
   tamrel::HeadlessShell shell(tamrel::HeadlessShellOptions{
-      .data_directory = started->paths.app_data_dir,
+      .data_directory = absolute_data_directory(*arguments.data_directory),
       .with_main_window = false,
       .event_sink = [&runner](std::string_view name, std::string_view payload) { runner.write_event(name, payload); },
   });
-  tamrel::ManagedStateRegistry& states = shell.managed_state();
-  if (!tamrel::publish_managed_state(states, std::make_shared<tamrel::AppPaths>(started->paths)) ||
-      !tamrel::publish_managed_state(states, std::make_shared<tamrel::database::Database>(started->database))) {
-    fmt::print(stderr, "tamrel-headless: the managed state could not be published\n");
-    tamrel::shutdown_diagnostics();
-    return kExitStartupFailed;
-  }
 
   bool lost = false;
   {
     tamrel::TaskRuntime runtime(tamrel::TaskRuntimeOptions{.on_escaped_exception = [] { tamrel::log_panic(); }});
+    tamrel::DurableStartupEnvironment environment = tamrel::default_durable_startup_environment();
+    if (arguments.fake_platform) {
+      environment.make_platform_runtime = [](std::string_view identifier) {
+        return tamrel::platform::fake_platform_runtime(identifier, kFakePlatformNowMs);
+      };
+    }
+    if (tamrel::setup_application(shell, runtime, std::move(environment)).get() == tamrel::StartupOutcome::Failed) {
+      // The report's dialog answers at once here; its answer records the exit status.
+      shell.wait_until_idle();
+      tamrel::shutdown_diagnostics();
+      return shell.recorded_exit_status().value_or(kExitStartupFailed);
+    }
+
     tamrel::CommandHost host{
-        .states = states,
+        .states = shell.managed_state(),
         .events = [&shell](std::string_view name, std::string_view payload) { (void)shell.emit_event(name, payload); },
         .session = tamrel::LibrarySessionState::process(),
         .asynchronous_tasks = runtime.asynchronous_commands(),
@@ -129,8 +144,6 @@ int main(int argc, char** argv) {
   }
   if (arguments->list_commands) return list_commands();
 
-  static tamrel::platform::FakeWallClock fake_clock(kFakePlatformNowMs);
-  if (arguments->fake_platform) tamrel::platform::install_wall_clock(fake_clock);
   std::ios::sync_with_stdio(false);
   return serve(*arguments);
 }

@@ -52,6 +52,12 @@ void LibrarySessionState::damage_for_testing() {
   }
 }
 
+void LibrarySessionState::set_counters_for_testing(std::uint64_t generation, std::uint64_t in_flight) {
+  std::lock_guard lock(mutex_);
+  generation_ = generation;
+  in_flight_ = in_flight;
+}
+
 std::optional<CommandError> LibrarySessionState::refusal(std::optional<std::uint64_t> expected_generation) const {
   if (damaged_.load(std::memory_order_acquire)) return library_session_errors::recovery_required();
   if (expected_generation.value_or(0) != generation_) return library_session_errors::generation_changed();
@@ -63,7 +69,11 @@ std::optional<CommandError> LibrarySessionState::refusal(std::optional<std::uint
 void LibrarySessionState::release_command() {
   std::lock_guard lock(mutex_);
   PoisonOnUnwind watch(damaged_);
-  if (damaged_.load(std::memory_order_acquire)) return;
+  if (damaged_.load(std::memory_order_acquire)) {
+    // A restore still waiting must learn that the session is damaged, or it would wait forever.
+    released_.notify_all();
+    return;
+  }
   const std::uint64_t before = in_flight_;
   if (before > 0) --in_flight_;
   if (before <= 1) released_.notify_all();
@@ -122,6 +132,23 @@ Result<std::uint64_t> finish_library_restore(LibraryRestoreAdmission& admission,
   session.recovery_required_ = false;
   admission.finished_ = true;
   return session.generation_;
+}
+
+Result<LibraryCommandAdmission> admit_current_library_command(const std::shared_ptr<LibrarySessionState>& session) {
+  auto current = library_session_snapshot(session);
+  if (!current) return std::unexpected(std::move(current.error()));
+  return admit_library_command(session, current->generation);
+}
+
+Result<LibrarySessionSnapshot> library_session_snapshot(const std::shared_ptr<LibrarySessionState>& session) {
+  LibrarySessionSnapshot current = session->snapshot();
+  if (current.damaged) return std::unexpected(library_session_errors::recovery_required());
+  return current;
+}
+
+bool library_commands_in_flight(const std::shared_ptr<LibrarySessionState>& session) {
+  const LibrarySessionSnapshot current = session->snapshot();
+  return current.damaged || current.in_flight != 0;
 }
 
 LibraryCommandAdmission& LibraryCommandAdmission::operator=(LibraryCommandAdmission&& other) noexcept {

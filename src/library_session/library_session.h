@@ -9,8 +9,7 @@
 // the session's lock marks the session damaged for the rest of the process, after which every
 // admission is refused with "library_recovery_required" and releases change nothing.
 //
-// This is the small form the command layer needs; the durable start-up's session guard extends
-// it in place. Any thread may admit, release and read; the restore's wait blocks its caller.
+// Any thread may admit, release and read; the restore's wait blocks its caller.
 #pragma once
 
 #include <atomic>
@@ -64,6 +63,8 @@ class LibrarySessionState : public std::enable_shared_from_this<LibrarySessionSt
   // Fails the way an operation failing while it holds the session lock would: an exception
   // leaves a locked scope, which marks the session damaged. Tests only.
   void damage_for_testing();
+  // Sets the two counters, so that tests reach their largest values. Tests only.
+  void set_counters_for_testing(std::uint64_t generation, std::uint64_t in_flight);
 
  private:
   LibrarySessionState() = default;
@@ -146,6 +147,19 @@ Result<LibraryRestoreAdmission> begin_library_restore_session(const std::shared_
                                                               std::optional<std::uint64_t> expected_generation);
 
 // Ends a restore: `activated` moves the generation on by one. Answers the generation now active.
+// A damaged session, or an activation with the generation at its largest value, answers
+// "library_recovery_required" and leaves the admission unfinished.
 Result<std::uint64_t> finish_library_restore(LibraryRestoreAdmission& admission, bool activated);
+
+// Admits with the session's current generation, for internal work that carries no request
+// generation (the asset scheme, the restore worker).
+Result<LibraryCommandAdmission> admit_current_library_command(const std::shared_ptr<LibrarySessionState>& session);
+
+// The session's fields; a damaged session answers "library_recovery_required".
+Result<LibrarySessionSnapshot> library_session_snapshot(const std::shared_ptr<LibrarySessionState>& session);
+
+// True while an admitted command has not finished, or when the session is damaged (the close
+// guard then treats the library as busy).
+bool library_commands_in_flight(const std::shared_ptr<LibrarySessionState>& session);
 
 }  // namespace tamrel

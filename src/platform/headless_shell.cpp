@@ -150,7 +150,7 @@ struct HeadlessShell::State {
       buttons.emplace_back(dialog.buttons->confirm_label);
       buttons.emplace_back(dialog.buttons->cancel_label);
     } else {
-      buttons.emplace_back(DialogAnswer::ok().text());
+      buttons.emplace_back(dialog.ok_label.value_or(DialogAnswer::ok().text()));
     }
     json::Object fields{{"title", dialog.title},
                         {"message", dialog.message},

@@ -55,6 +55,9 @@ constexpr auto describe_json(json::For<LifecycleRecord>) {
       json::required("observedAtUtcMillis", &LifecycleRecord::observed_at_utc_millis));
 }
 
+// The stored and emitted form of a change of phase; one record, two names.
+using LifecycleSnapshot = LifecycleRecord;
+
 // The name of the front-end event that carries a LifecycleRecord.
 inline constexpr std::string_view kLifecycleEventName = "tamrel-lifecycle";
 

@@ -43,8 +43,11 @@ struct MessageDialog {
   std::string title;
   std::string message;
   MessageDialogKind kind = MessageDialogKind::Info;
-  // None: one plain OK button.
+  // None: one button, the plain OK button or the one `ok_label` names.
   std::optional<ConfirmationButtons> buttons;
+  // The text of the single button of a dialog without `buttons` (pressing it answers Ok); none
+  // for the shell's own "Ok".
+  std::optional<std::string> ok_label;
   friend bool operator==(const MessageDialog&, const MessageDialog&) = default;
 };
 

@@ -1,33 +1,38 @@
 #include "platform/wall_clock.h"
 
+#include <fmt/core.h>
+
 #include <cerrno>
 #include <ctime>
+#include <limits>
 #include <system_error>
+
+#include "platform/platform_runtime.h"
 
 namespace tamrel::platform {
 
-namespace {
-
-SystemWallClock& system_wall_clock() {
-  static SystemWallClock clock;
-  return clock;
+std::expected<std::int64_t, std::string> unix_ms_from_realtime(std::int64_t seconds, std::int64_t nanoseconds) {
+  if (seconds < 0) {
+    // How far before the epoch, as the distance from the reading up to 1970-01-01T00:00:00Z.
+    const __int128 before_ns = -(static_cast<__int128>(seconds) * 1'000'000'000 + nanoseconds);
+    return std::unexpected(fmt::format("The system clock is before the Unix epoch: the clock reads {}.{:09} seconds "
+                                       "before 1970-01-01T00:00:00Z.",
+                                       static_cast<std::int64_t>(before_ns / 1'000'000'000),
+                                       static_cast<std::int64_t>(before_ns % 1'000'000'000)));
+  }
+  const __int128 milliseconds = static_cast<__int128>(seconds) * 1000 + nanoseconds / 1'000'000;
+  if (milliseconds > std::numeric_limits<std::int64_t>::max()) {
+    return std::unexpected(std::string("The current timestamp is outside the supported integer range."));
+  }
+  return static_cast<std::int64_t>(milliseconds);
 }
-
-std::atomic<WallClock*>& installed_clock() {
-  static std::atomic<WallClock*> clock{&system_wall_clock()};
-  return clock;
-}
-
-}  // namespace
 
 std::expected<std::int64_t, std::string> SystemWallClock::now_unix_ms() {
   timespec now{};
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
     return std::unexpected(std::error_code(errno, std::system_category()).message());
   }
-  // Floor division keeps instants before 1970 ordered (-1 ms, not 0, just before the epoch).
-  const std::int64_t seconds = now.tv_sec;
-  return seconds * 1000 + now.tv_nsec / 1'000'000;
+  return unix_ms_from_realtime(now.tv_sec, now.tv_nsec);
 }
 
 std::expected<std::int64_t, std::string> FakeWallClock::now_unix_ms() {
@@ -58,13 +63,14 @@ void FakeWallClock::succeed() {
   failing_ = false;
 }
 
-WallClock& install_wall_clock(WallClock& clock) {
-  return *installed_clock().exchange(&clock, std::memory_order_acq_rel);
+ScopedWallClock::ScopedWallClock(WallClock& clock)
+    : previous_(process_platform_runtime_slot().exchange_clock(std::shared_ptr<WallClock>(&clock, [](WallClock*) {}))) {}
+
+ScopedWallClock::~ScopedWallClock() {
+  if (previous_) process_platform_runtime_slot().exchange_clock(std::move(previous_));
 }
 
-std::expected<std::int64_t, std::string> platform_now_unix_ms() {
-  return installed_clock().load(std::memory_order_acquire)->now_unix_ms();
-}
+std::expected<std::int64_t, std::string> platform_now_unix_ms() { return process_platform_runtime_slot().now_unix_ms(); }
 
 CommandError invalid_system_clock(std::string clock_text) {
   return CommandError("invalid_system_clock", std::move(clock_text));

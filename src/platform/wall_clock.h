@@ -1,14 +1,16 @@
 // The wall clock of the platform runtime: the current time as signed milliseconds since the
 // Unix epoch, or the clock's failure text. Everything that stamps time reads it through
-// platform_now_unix_ms, so tests replace the installed clock with a FakeWallClock that can be
-// set, advanced or made to fail. Callers report a failure as "invalid_system_clock" with the
+// platform_now_unix_ms, which asks the clock of the process-wide platform runtime
+// (platform/platform_runtime.h); tests put a FakeWallClock there for a scope (ScopedWallClock)
+// and can set, advance or fail it. Callers report a failure as "invalid_system_clock" with the
 // text as message (current_unix_ms answers exactly that); the diagnostic log writes 0 instead.
 //
-// platform_now_unix_ms and current_unix_ms may be called from any thread. install_wall_clock is meant for start-up
-// and tests; an installed clock must outlive its installation.
+// platform_now_unix_ms and current_unix_ms may be called from any thread. A clock put in place by
+// ScopedWallClock must outlive the scope.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <expected>
 #include <mutex>
@@ -50,21 +52,25 @@ class FakeWallClock final : public WallClock {
   bool failing_ = false;
 };
 
-// The clock platform_now_unix_ms reads; the system clock until another is installed.
-// Answers the clock it replaces.
-WallClock& install_wall_clock(WallClock& clock);
-
-// Installs a clock for the life of the scope and puts the previous one back at its end.
+// Makes `clock` the clock of the process-wide platform runtime for the life of the scope and
+// puts the previous one back at its end.
 class ScopedWallClock {
  public:
-  explicit ScopedWallClock(WallClock& clock) : previous_(install_wall_clock(clock)) {}
+  explicit ScopedWallClock(WallClock& clock);
   ScopedWallClock(const ScopedWallClock&) = delete;
   ScopedWallClock& operator=(const ScopedWallClock&) = delete;
-  ~ScopedWallClock() { install_wall_clock(previous_); }
+  ~ScopedWallClock();
 
  private:
-  WallClock& previous_;
+  std::shared_ptr<WallClock> previous_;
 };
+
+// The milliseconds of a real-time clock reading (seconds and nanoseconds since the epoch, the
+// nanoseconds from 0 to 999,999,999): whole seconds × 1000 + nanoseconds ÷ 1,000,000. A reading
+// before the epoch fails with "The system clock is before the Unix epoch: " and how far before;
+// one beyond the signed 64-bit range with "The current timestamp is outside the supported integer
+// range.".
+std::expected<std::int64_t, std::string> unix_ms_from_realtime(std::int64_t seconds, std::int64_t nanoseconds);
 
 std::expected<std::int64_t, std::string> platform_now_unix_ms();
 

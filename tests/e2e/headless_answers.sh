@@ -49,7 +49,7 @@ for i in "${!expected[@]}"; do
   grep -Fxq -- "${expected[$i]}" "$out" || check "answer of request $((i + 1))" "${expected[$i]}" "(missing)"
 done
 check "one answer per request" "${#requests[@]}" "$(jq -s 'map(select(has("id"))) | length' "$out")"
-check "ids answered once each" "$(seq 1 15 | paste -sd,)" "$(jq -s 'map(.id) | sort | map(tostring) | join(",")' -r "$out")"
+check "ids answered once each" "$(seq 1 15 | paste -sd,)" "$(jq -s 'map(select(has("id")) | .id) | sort | map(tostring) | join(",")' -r "$out")"
 bypass=$(jq -c 'select(.id == 8)' "$out")
 check "get_library_session does not read its body" "1" "$(printf '%s\n' "$bypass" | grep -c .)"
 if grep -q invalid_library_generation <<<"$bypass"; then check "bypass answer" "not invalid_library_generation" "$bypass"; fi

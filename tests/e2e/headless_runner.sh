@@ -30,7 +30,8 @@ check "the record names no command" 0 "$(grep '"native_dispatch_completed"' "$D/
 status=0
 printf '%s\n' '{"id":"a","cmd":"flush_diagnostics"}' | headless --data-dir "$D" --fake-platform >"$out" || status=$?
 check "fake platform run" 0 "$status"
-check "flush answers true" '{"id":"a","ok":true}' "$(cat "$out")"
+check "flush answers true" '{"id":"a","ok":true}' "$(grep '"id"' "$out")"
+check "the lifecycle event comes first" tamrel-lifecycle "$(head -n 1 "$out" | jq -r .event)"
 printf '%s\n' '{"id":1,"cmd":"get_app_info"}' '{"id":2,"cmd":"get_settings","args":{"libraryGeneration":0}}' |
   headless --data-dir "$D" >"$out"
 check "application information names the data directory" "$D" "$(jq -r 'select(.id == 1) | .ok.dataDirectory' "$out")"

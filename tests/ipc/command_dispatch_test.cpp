@@ -97,9 +97,10 @@ TEST(CommandDispatch, TheWiringGivesEveryRowAnArm) {
     if (arms.status_of(row.name) == CommandStatus::implemented) implemented.insert(std::string(row.name));
   }
   EXPECT_EQ(implemented,
-            (std::set<std::string>{"cancel_learning_task", "cancel_study_target_bundle",
+            (std::set<std::string>{"cancel_learning_task", "cancel_study_target_bundle", "clear_ui_checkpoint",
                                    "discard_collection_study_guide_overlay", "flush_diagnostics", "get_app_info",
-                                   "get_diagnostic_configuration", "get_document_generation_progress", "get_settings",
+                                   "get_diagnostic_configuration", "get_document_generation_progress",
+                                   "get_library_session", "get_settings",
                                    "record_webview_diagnostic", "record_webview_diagnostic_batch", "save_settings",
                                    "set_diagnostic_filter"}));
 }
