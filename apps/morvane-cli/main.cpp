@@ -9,6 +9,11 @@
 //                                                   elements classified from the text on stdin,
 //                                                   one line each: type, id, page or "-", text,
 //                                                   extra facts (key=value;... or "-"), by tabs
+//   morvane-cli [--log LEVEL] extract PATH | --uri URI | --stdin [options] [--print WHAT]...
+//                                                   one input through the extraction engine;
+//                                                   Ctrl-C cancels the running extraction
+//   morvane-cli [--log LEVEL] extractors            the registered extractors, by name: name,
+//                                                   priority, version, MIME types (by tabs)
 //
 // Exit status: 0 on success; 1 when an operation failed, with the error's display text alone on
 // standard error; 2 for a usage error. --log writes the library's events up to LEVEL (error,
@@ -36,13 +41,23 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <shared_mutex>
+
 #include "base/hash.h"
 #include "base/json/json.h"
+#include "morvane/core/config/adapter_config.h"
 #include "morvane/core/error/extraction_error.h"
+#include "morvane/core/io/file_bytes.h"
 #include "morvane/core/log/log.h"
 #include "morvane/core/mime/mime_detection.h"
+#include "morvane/engine/run_handle.h"
 #include "morvane/extraction/transform/content.h"
 #include "morvane/extraction/transform/element_lines.h"
+#include "morvane/plugins/builtin_extractors.h"
+#include "morvane/plugins/registry/extractor_registry.h"
 
 namespace {
 
@@ -55,6 +70,11 @@ constexpr std::string_view kUsage =
     "       morvane-cli [--log LEVEL] mime --type TYPE | --name NAME | --bytes FILE|-\n"
     "       morvane-cli [--log LEVEL] hash FILE...\n"
     "       morvane-cli [--log LEVEL] classify [--page N] [--title T] < TEXT\n"
+    "       morvane-cli [--log LEVEL] extract PATH | --uri URI | --stdin [--mime TYPE]\n"
+    "                   [--name NAME] [--adapter-config] [--result-format unified|element_based]\n"
+    "                   [--output-format NAME] [--structure] [--timeout SECS] [--events]\n"
+    "                   [--print content|elements|warnings|structure|pages|meta]...\n"
+    "       morvane-cli [--log LEVEL] extractors\n"
     "LEVEL is one of error, warn, debug, trace.\n";
 
 int usage_error(std::string_view problem) {
@@ -338,6 +358,287 @@ int run_classify(const std::vector<std::string>& args) {
   return std::fflush(stdout) == 0 ? 0 : kExitFailure;
 }
 
+// ---- extract ----
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void on_interrupt(int /*signal*/) { g_interrupted.store(true); }
+
+enum class PrintItem { Content, Elements, Warnings, Structure, Pages, Meta };
+
+std::optional<PrintItem> parse_print_item(std::string_view name) {
+  if (name == "content") return PrintItem::Content;
+  if (name == "elements") return PrintItem::Elements;
+  if (name == "warnings") return PrintItem::Warnings;
+  if (name == "structure") return PrintItem::Structure;
+  if (name == "pages") return PrintItem::Pages;
+  if (name == "meta") return PrintItem::Meta;
+  return std::nullopt;
+}
+
+struct ExtractOptions {
+  std::optional<std::string> path;
+  std::optional<std::string> uri;
+  bool from_stdin = false;
+  std::optional<std::string> mime_type;
+  std::optional<std::string> source_name;
+  bool adapter_config = false;
+  std::optional<morvane::ResultFormat> result_format;
+  std::optional<std::string> output_format;
+  bool structure = false;
+  std::optional<std::uint64_t> timeout_secs;
+  bool events = false;
+  std::vector<PrintItem> prints;
+};
+
+// Parses the extract arguments; a usage problem is returned as its text.
+std::expected<ExtractOptions, std::string> parse_extract_options(
+    const std::vector<std::string>& args) {
+  ExtractOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (arg == "--stdin" || arg == "--adapter-config" || arg == "--structure" ||
+        arg == "--events") {
+      if (arg == "--stdin") options.from_stdin = true;
+      if (arg == "--adapter-config") options.adapter_config = true;
+      if (arg == "--structure") options.structure = true;
+      if (arg == "--events") options.events = true;
+      continue;
+    }
+    if (!arg.starts_with("--")) {
+      if (options.path) return std::unexpected("extract takes one input");
+      options.path = arg;
+      continue;
+    }
+    const auto given = value();
+    if (!given) return std::unexpected(arg + " needs a value");
+    if (arg == "--uri") {
+      options.uri = *given;
+    } else if (arg == "--mime") {
+      options.mime_type = *given;
+    } else if (arg == "--name") {
+      options.source_name = *given;
+    } else if (arg == "--output-format") {
+      options.output_format = *given;
+    } else if (arg == "--result-format") {
+      if (*given == "unified") {
+        options.result_format = morvane::ResultFormat::Unified;
+      } else if (*given == "element_based") {
+        options.result_format = morvane::ResultFormat::ElementBased;
+      } else {
+        return std::unexpected("--result-format is unified or element_based");
+      }
+    } else if (arg == "--timeout") {
+      std::uint64_t seconds = 0;
+      const auto [end, error] =
+          std::from_chars(given->data(), given->data() + given->size(), seconds);
+      if (given->empty() || error != std::errc() || end != given->data() + given->size()) {
+        return std::unexpected("--timeout needs a whole number of seconds");
+      }
+      options.timeout_secs = seconds;
+    } else if (arg == "--print") {
+      const auto item = parse_print_item(*given);
+      if (!item) return std::unexpected("unknown --print item " + *given);
+      options.prints.push_back(*item);
+    } else {
+      return std::unexpected("unknown option " + arg);
+    }
+  }
+  const int sources = (options.path ? 1 : 0) + (options.uri ? 1 : 0) + (options.from_stdin ? 1 : 0);
+  if (sources != 1) return std::unexpected("extract needs exactly one of PATH, --uri, --stdin");
+  if (options.prints.empty()) options.prints.push_back(PrintItem::Content);
+  return options;
+}
+
+morvane::ExtractionConfig extract_config(const ExtractOptions& options) {
+  morvane::ExtractionConfig config;
+  if (options.adapter_config) {
+    config = morvane::build_adapter_extraction_config();
+  } else {
+    config.url.allow_local_file_inputs = true;
+    config.url.allow_file_uris = true;
+  }
+  if (options.result_format) config.result_format = *options.result_format;
+  if (options.output_format) {
+    config.output_format = morvane::OutputFormat::from_name(*options.output_format);
+  }
+  if (options.structure) config.include_document_structure = true;
+  if (options.timeout_secs) config.extraction_timeout_secs = *options.timeout_secs;
+  return config;
+}
+
+// Standard input, read up to the configuration's file-size limit.
+morvane::Result<std::vector<std::uint8_t>> read_standard_input(std::uint64_t max_bytes) {
+  struct stat status {};
+  const std::uint64_t hint = ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode)
+                                 ? static_cast<std::uint64_t>(status.st_size)
+                                 : 0;
+  auto bytes = morvane::read_at_most(STDIN_FILENO, hint, max_bytes);
+  if (bytes && bytes->size() > max_bytes) {
+    return std::unexpected(morvane::ExtractionError::security(
+        morvane::SecurityViolation::content_too_large(bytes->size(), max_bytes)));
+  }
+  return bytes;
+}
+
+// Writes each engine event as one line on standard error as it happens.
+class StderrEventObserver final : public morvane::EngineObserver {
+ public:
+  void record(morvane::EngineEvent event) override {
+    const std::string value = event.value ? fmt::format("{:g}", *event.value) : "-";
+    const std::string line = fmt::format("event\t{}\t{}\t{}\n", event.name, value,
+                                         event.message ? *event.message : "-");
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+};
+
+void append_structure(std::string& out, const morvane::ExtractedDocument& document) {
+  if (!document.document) return;
+  const morvane::DocumentStructure& structure = *document.document;
+  for (std::size_t i = 0; i < structure.nodes.size(); ++i) {
+    const morvane::DocumentNode& node = structure.nodes[i];
+    out += fmt::format("node\t{}\t{}\t{}\t{}\n", i,
+                       node.parent ? std::to_string(*node.parent) : std::string("-"),
+                       morvane::node_type_name(node.content), node.id);
+  }
+  for (const auto& relationship : structure.relationships) {
+    out += fmt::format("rel\t{}\t{}\t{}\n", morvane::relationship_kind_name(relationship.kind),
+                       relationship.source, relationship.target);
+  }
+}
+
+void append_pages(std::string& out, const morvane::ExtractedDocument& document) {
+  if (!document.pages) return;
+  for (const auto& page : *document.pages) {
+    std::string images;
+    for (const std::uint32_t index : page.image_indices) {
+      if (!images.empty()) images.push_back(',');
+      images += std::to_string(index);
+    }
+    out += fmt::format("page\t{}\t{}\t", page.page_number, images.empty() ? "-" : images);
+    morvane::append_escaped_field(out, page.content);
+    out.push_back('\n');
+  }
+}
+
+void append_meta(std::string& out, const morvane::ExtractedDocument& document) {
+  out += fmt::format("mime_type\t{}\n", document.mime_type);
+  out += fmt::format("output_format\t{}\n", document.metadata.output_format.value_or("-"));
+  out += fmt::format("counts\tpages={} tables={} images={}\n", document.counts.pages,
+                     document.counts.tables, document.counts.images);
+  for (const auto& [key, value] : document.metadata.additional) {
+    out += "additional.";
+    morvane::append_escaped_field(out, key);
+    out.push_back('\t');
+    out += tamrel::json::write(value);
+    out.push_back('\n');
+  }
+}
+
+void print_document(const morvane::ExtractedDocument& document,
+                    const std::vector<PrintItem>& prints) {
+  for (const PrintItem item : prints) {
+    std::string out;
+    switch (item) {
+      case PrintItem::Content:
+        std::fwrite(document.content.data(), 1, document.content.size(), stdout);
+        out = "\n";
+        break;
+      case PrintItem::Elements:
+        if (document.elements) {
+          for (const auto& element : *document.elements) morvane::append_element_line(out, element);
+        }
+        break;
+      case PrintItem::Warnings:
+        for (const auto& warning : document.processing_warnings) {
+          morvane::append_escaped_field(out, warning.source);
+          out.push_back('\t');
+          morvane::append_escaped_field(out, warning.message);
+          out.push_back('\n');
+        }
+        break;
+      case PrintItem::Structure:
+        append_structure(out, document);
+        break;
+      case PrintItem::Pages:
+        append_pages(out, document);
+        break;
+      case PrintItem::Meta:
+        append_meta(out, document);
+        break;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+}
+
+int run_extract(const std::vector<std::string>& args) {
+  const auto options = parse_extract_options(args);
+  if (!options) return usage_error(options.error());
+  const morvane::ExtractionConfig config = extract_config(*options);
+
+  morvane::DocumentExtractorInput input;
+  input.mime_type = options->mime_type;
+  input.source_name = options->source_name;
+  if (options->from_stdin) {
+    auto bytes = read_standard_input(morvane::max_file_bytes(config));
+    if (!bytes) return print_result(std::unexpected(std::move(bytes.error())));
+    input.kind = morvane::ExtractorInputKind::Bytes;
+    input.bytes = std::move(*bytes);
+  } else {
+    input.kind = morvane::ExtractorInputKind::Uri;
+    input.uri = options->path ? *options->path : *options->uri;
+  }
+
+  const auto engine = morvane::ExtractionEngine::create(
+      nullptr, options->events ? std::make_shared<StderrEventObserver>() : nullptr);
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+
+  auto run = morvane::start_engine_extract(engine, std::move(input), config);
+  if (!run) return print_result(std::unexpected(std::move(run.error())));
+  while (!(*run)->wait_for(std::chrono::milliseconds(50))) {
+    if (g_interrupted.load()) (*run)->cancel();
+  }
+  auto result = (*run)->get();
+  if (!result) return print_result(std::unexpected(std::move(result.error())));
+  for (const auto& document : result->results) print_document(document, options->prints);
+  const int status = std::fflush(stdout) == 0 ? 0 : kExitFailure;
+  // Everything is written: leave without freeing the result piece by piece, which for a large
+  // document takes longer than the operating system's release of the whole process.
+  std::_Exit(status);
+}
+
+int run_extractors(const std::vector<std::string>& args) {
+  if (!args.empty()) return usage_error("extractors takes no arguments");
+  if (auto registered = morvane::ensure_default_extractors(); !registered) {
+    return print_result(std::unexpected(std::move(registered.error())));
+  }
+  std::string out;
+  {
+    const auto shared = morvane::global_extractor_registry();
+    std::shared_lock lock(shared->mutex);
+    for (const std::string& name : morvane::list_extractor_names(shared->registry)) {
+      const auto entry = morvane::find_extractor_by_name(shared->registry, name);
+      if (!entry) continue;
+      std::string mime_types;
+      for (const std::string_view mime_type : entry->supported_mime_types()) {
+        if (!mime_types.empty()) mime_types.push_back(',');
+        mime_types.append(mime_type);
+      }
+      out += fmt::format("{}\t{}\t{}\t{}\n", name, entry->priority(), entry->version(), mime_types);
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+}
+
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -368,5 +669,7 @@ int main(int argc, char** argv) {
   if (command == "mime") return run_mime(args);
   if (command == "hash") return run_hash(args);
   if (command == "classify") return run_classify(args);
+  if (command == "extract") return run_extract(args);
+  if (command == "extractors") return run_extractors(args);
   return usage_error("unknown command " + command);
 }

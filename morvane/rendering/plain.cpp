@@ -131,8 +131,11 @@ std::vector<std::string> format_attribute_pairs(
 }
 
 std::string render_plain_text(const InternalDocument& document) {
+  // Room for every text with its separators, so that a long document is not copied while growing.
+  std::size_t expected = 0;
+  for (const auto& element : document.elements) expected += element.text.size() + element.depth * 2 + 4;
   std::string out;
-  out.reserve(80 * document.elements.size());
+  out.reserve(expected);
   bool heading_written = false;
   std::uint16_t last_heading_depth = 0;
 

@@ -42,5 +42,21 @@ TEST(MorvaneLog, SinkReceivesEventsUpToItsLevelOnly) {
   EXPECT_EQ(level_name(Level::Trace), "trace");
 }
 
+// A text field views the caller's string; a temporary string, whose view would dangle once the
+// field outlives the statement, does not compile.
+template <class T>
+concept MakesField = requires(T&& value) { field("name", std::forward<T>(value)); };
+static_assert(MakesField<std::string&>);
+static_assert(MakesField<const std::string&>);
+static_assert(MakesField<std::string_view>);
+static_assert(!MakesField<std::string>);
+static_assert(!MakesField<std::string&&>);
+
+TEST(MorvaneLog, ATextFieldViewsTheCallersStringItself) {
+  const std::string text = "kept in place";
+  const Field kept = field("text", text);
+  EXPECT_EQ(std::get<std::string_view>(kept.value).data(), text.data());
+}
+
 }  // namespace
 }  // namespace morvane::log

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -82,6 +83,11 @@ class WithRecordedEvents : public ::testing::Test {
 
   std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
 };
+
+// The bytes of a text, as the extractors take them.
+inline std::span<const std::uint8_t> byte_span(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 // A private temporary folder (mode 0700), removed with its contents at the end.
 class TempFolder {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +41,14 @@ class CancellationFlag {
 };
 
 using CancelToken = std::shared_ptr<CancellationFlag>;
+
+// The time limit in force for a request: when the enclosing with_extraction_timeout call started,
+// when its limit passes, and that limit in milliseconds. Nested calls keep the earliest one.
+struct ExtractionDeadline {
+  std::chrono::steady_clock::time_point start;
+  std::chrono::steady_clock::time_point expires_at;
+  std::uint64_t limit_ms = 0;
+};
 
 // Resource limits against hostile input. The member initialisers are the standard values, used
 // wherever a configuration has no `security_limits`.
@@ -230,11 +239,13 @@ struct ExtractionConfig {
   std::optional<bool> qr_codes;
 
   // Not encoded: the source's name as the caller knows it (hashed separately into file cache
-  // keys), and the request's cancellation flag, shared by every copy.
+  // keys), the request's cancellation flag, shared by every copy, and the time limit that
+  // with_extraction_timeout put in force for the work running under this configuration.
   std::optional<std::string> source_name;
   CancelToken cancel_token;
+  std::shared_ptr<const ExtractionDeadline> deadline;
 
-  // Field by field; the cancellation flags compare by identity.
+  // Field by field; the cancellation flags and deadlines compare by identity.
   friend bool operator==(const ExtractionConfig&, const ExtractionConfig&) = default;
 };
 

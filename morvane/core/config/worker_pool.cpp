@@ -1,25 +1,19 @@
 #include "morvane/core/config/worker_pool.h"
 
-#include <pthread.h>
-
 #include <latch>
 #include <system_error>
 
-#include "base/utf8.h"
+#include "base/named_thread.h"
 #include "morvane/core/log/log.h"
 
 namespace morvane {
 namespace {
 
 constexpr std::string_view kTarget = "morvane::core::config::concurrency";
-constexpr std::size_t kOsThreadNameBytes = 15;
 
 }  // namespace
 
-void set_current_thread_name(std::string_view name) {
-  const std::string cut(tamrel::utf8::cut_at_boundary(name, kOsThreadNameBytes));
-  pthread_setname_np(pthread_self(), cut.c_str());
-}
+void set_current_thread_name(std::string_view name) { tamrel::set_current_thread_name(name); }
 
 WorkerPool::WorkerPool(std::size_t threads, std::string_view name_prefix) {
   const std::size_t count = threads == 0 ? 1 : threads;

@@ -68,8 +68,9 @@ void init_global_worker_pool(std::uint64_t budget);
 bool install_global_worker_pool(std::shared_ptr<WorkerPool> pool);
 WorkerPool* global_worker_pool();
 
-// Sets the calling thread's OS name to the first 15 bytes of `name` (the kernel's limit), cut at
-// a UTF-8 character boundary.
+// Names the calling thread as the application's threads are named: the OS keeps the first 15
+// bytes of `name` (the kernel's limit), cut at a UTF-8 character boundary; the full name stays
+// with the thread for the logs.
 void set_current_thread_name(std::string_view name);
 
 }  // namespace morvane

@@ -42,8 +42,12 @@ struct Field {
 };
 
 // A field whose value the library computed (sizes, counts, MIME types from its own tables).
+// Text is taken by reference and viewed, never copied: the field must not outlive the argument,
+// which holds for the usual `emit(..., {field("name", text)})` where both end with the statement.
+// A temporary std::string is refused at compile time: its view would dangle as soon as the field
+// is kept beyond the statement (`Field f = field("x", std::string(...))`).
 template <class T>
-Field field(std::string_view name, T value) {
+Field field(std::string_view name, const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
     return Field{name, FieldValue(value), false};
   } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
@@ -56,6 +60,7 @@ Field field(std::string_view name, T value) {
     return Field{name, FieldValue(std::string_view(value)), false};
   }
 }
+Field field(std::string_view name, std::string&& value) = delete;
 inline Field absent_field(std::string_view name) { return Field{name, FieldValue(None{}), false}; }
 // A field whose text comes from a document or its name.
 inline Field document_field(std::string_view name, std::string_view text) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "base/utf8.h"
+#include "morvane/core/io/file_bytes.h"
 #include "morvane/core/log/log.h"
 #include "morvane/core/mime/byte_order.h"
 #include "morvane/core/mime/extension_guesser.h"
@@ -108,22 +109,6 @@ bool metadata_readable(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-// Closes a descriptor on every path out of a scope.
-class OpenFile {
- public:
-  explicit OpenFile(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  [[nodiscard]] int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // One read call of at most `capacity` bytes (retried only when interrupted).
 std::size_t read_head(int fd, std::uint8_t* out, std::size_t capacity) {
   while (true) {
@@ -189,7 +174,7 @@ void note_content_preferred(const std::filesystem::path& path, std::string_view 
 
 // Steps 5 to 8 of deciding a file's type: the type chosen from the extension type and content.
 std::string choose_by_content(const std::filesystem::path& path, const std::string& extension_mime) {
-  const OpenFile file(path);
+  const ReadOnlyFile file(path);
   if (file.fd() < 0) return extension_mime;
   std::array<std::uint8_t, MimeDetectionLimits::kFileHeadBytes> head;
   const std::size_t got = read_head(file.fd(), head.data(), head.size());

@@ -1,11 +1,13 @@
-// Content rules for bytes that hold text, and the lossy UTF-8 decoding used before XML dialect
-// detection. Internal to MIME detection; pure functions, any thread.
+// Content rules for bytes that hold text (the lossy UTF-8 decoding used before XML dialect
+// detection lives with the text decoding). Internal to MIME detection; pure functions, any thread.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "morvane/text/text_decoding.h"
 
 namespace morvane {
 
@@ -16,8 +18,5 @@ std::string_view text_rules_mime(std::string_view text);
 // True when `text` is exactly one JSON document followed by nothing but spaces, tabs, CR and LF.
 // Documents nested deeper than the JSON reader's depth limit count as not JSON.
 bool is_single_json_document(std::string_view text);
-
-// `bytes` as UTF-8 with each maximal ill-formed subpart replaced by one U+FFFD.
-std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes);
 
 }  // namespace morvane

@@ -90,6 +90,13 @@ char* write_text(char* write, std::string_view text) {
 
 }  // namespace
 
+void append_escaped_field(std::string& out, std::string_view text) {
+  const std::size_t old_size = out.size();
+  out.resize_and_overwrite(old_size + 2 * text.size(), [&](char* buffer, std::size_t) {
+    return static_cast<std::size_t>(write_escaped(buffer + old_size, text) - buffer);
+  });
+}
+
 void append_element_line(std::string& out, const Element& element) {
   const std::string_view type = element_type_name(element.element_type);
   const std::string_view id = element.element_id.text();

@@ -7,11 +7,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "morvane/types/element.h"
 
 namespace morvane {
 
 void append_element_line(std::string& out, const Element& element);
+
+// Appends `text` with a backslash, tab or line feed written "\\", "\t" or "\n", as the columns
+// of an element line are written.
+void append_escaped_field(std::string& out, std::string_view text);
 
 }  // namespace morvane

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Plain-text extraction of 200 MiB of paragraph text through the whole engine with the
+# application's settings (`morvane-cli extract FILE --adapter-config`: element-based result with
+# per-page content and the document structure) against `iconv -f UTF-8 -t UTF-8 FILE`, which
+# decodes and checks the same text, in the same run. Prints last
+#   extract_plain_200mib: N.Nx (iconv -f UTF-8 -t UTF-8)
+# as our time divided by the peer's (lower is better; the target is at most 3.0x).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+text=$corpus/paragraphs.txt
+
+python3 - "$text" <<'PY'
+import random, sys
+
+random.seed(5)
+words = ("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho "
+         "sigma tau upsilon phi chi psi omega study notes chapter result method figure table "
+         "\u00fcber gr\u00f6\u00dfe caf\u00e9 \u5b66\u4e60").split()
+
+def paragraph():
+    sentences = []
+    for _ in range(random.randint(2, 6)):
+        sentences.append(" ".join(random.choice(words) for _ in range(random.randint(6, 16)))
+                         .capitalize() + ".")
+    lines = []
+    while sentences:
+        take = random.randint(1, 2)
+        lines.append(" ".join(sentences[:take]))
+        sentences = sentences[take:]
+    return "\n".join(lines)
+
+target = 200 * 1024 * 1024
+written = 0
+with open(sys.argv[1], "w", encoding="utf-8") as out:
+    while written < target:
+        chunk = "\n\n".join(paragraph() for _ in range(2000)) + "\n\n"
+        out.write(chunk)
+        written += len(chunk.encode("utf-8"))
+PY
+
+cat "$text" > /dev/null
+
+best_of_three() {
+  local best="" start elapsed
+  for _ in 1 2 3; do
+    start=$(now)
+    "$@" > /dev/null
+    elapsed=$(seconds_between "$start" "$(now)")
+    best=$(awk -v a="$best" -v b="$elapsed" 'BEGIN { print (a == "" || b < a) ? b : a }')
+  done
+  echo "$best"
+}
+peer=$(best_of_three iconv -f UTF-8 -t UTF-8 "$text")
+ours=$(best_of_three "$cli" extract "$text" --adapter-config)
+
+echo "input: $(du -m "$text" | cut -f1) MiB"
+echo "iconv: ${peer}s  morvane-cli extract: ${ours}s"
+awk -v o="$ours" -v p="$peer" 'BEGIN { printf "extract_plain_200mib: %.1fx (iconv -f UTF-8 -t UTF-8)\n", o / p }'

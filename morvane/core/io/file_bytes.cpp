@@ -1,0 +1,80 @@
+#include "morvane/core/io/file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace morvane {
+namespace {
+
+// Growth step for sources whose size is unknown (FIFOs, devices, files reporting 0).
+constexpr std::size_t kUnknownSizeChunk = 64 * 1024;
+
+ExtractionError errno_error(int error_number) {
+  return ExtractionError::io(IoError::from_errno(error_number));
+}
+
+}  // namespace
+
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, int extra_flags)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | extra_flags)) {}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::uint64_t max_file_bytes(const ExtractionConfig& config) {
+  return config.security_limits.value_or(SecurityLimits{}).max_archive_size;
+}
+
+Result<FileBytes> read_at_most(int fd, std::uint64_t expected_size, std::uint64_t max_bytes) {
+  const std::uint64_t cap = max_bytes == UINT64_MAX ? max_bytes : max_bytes + 1;
+  FileBytes bytes;
+  // One byte past a regular file's reported size lets the loop see end of file without a resize.
+  bytes.resize(static_cast<std::size_t>(
+      std::min<std::uint64_t>(cap, expected_size == 0 ? kUnknownSizeChunk : expected_size + 1)));
+  std::size_t filled = 0;
+  while (filled < cap) {
+    if (filled == bytes.size()) {
+      const std::uint64_t grown = std::max<std::uint64_t>(bytes.size() * 2, kUnknownSizeChunk);
+      bytes.resize(static_cast<std::size_t>(std::min(cap, grown)));
+    }
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(errno_error(errno));
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+Result<FileBytes> load_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes) {
+  const ReadOnlyFile file(path);
+  if (file.fd() < 0) return std::unexpected(errno_error(errno));
+  struct stat status {};
+  if (::fstat(file.fd(), &status) != 0) return std::unexpected(errno_error(errno));
+  if (S_ISDIR(status.st_mode)) return std::unexpected(errno_error(EISDIR));
+  const bool regular = S_ISREG(status.st_mode);
+  const auto reported = regular ? static_cast<std::uint64_t>(status.st_size) : 0;
+  if (reported > max_bytes) {
+    return std::unexpected(
+        ExtractionError::security(SecurityViolation::content_too_large(reported, max_bytes)));
+  }
+  auto bytes = read_at_most(file.fd(), reported, max_bytes);
+  if (!bytes) return bytes;
+  if (bytes->size() > max_bytes) {
+    return std::unexpected(
+        ExtractionError::security(SecurityViolation::content_too_large(bytes->size(), max_bytes)));
+  }
+  return bytes;
+}
+
+Result<FileBytes> read_file_async(const std::filesystem::path& path, std::uint64_t max_bytes) {
+  return load_file_bytes(path, max_bytes);
+}
+
+}  // namespace morvane
