@@ -3,21 +3,47 @@
 #include <string>
 
 #include "ai/profiles/ai_profile_command_arms.h"
+#include "asset_lifecycle/occlusion_image_command_arms.h"
 #include "authoring/authoring_command_arms.h"
+#include "authoring/card_authoring_input_arms.h"
+#include "cards/card_source_command_arms.h"
+#include "collections/collection_command_arms.h"
 #include "database/database.h"
+#include "deck_merge/deck_merge_command_arms.h"
+#include "decks/deck_command_arms.h"
+#include "desktop/desktop_command_arms.h"
+#include "device_sync/device_sync_command_arms.h"
+#include "document_annotations/document_annotation_command_arms.h"
+#include "document_figures/document_figure_command_arms.h"
 #include "document_generation/document_generation_command_arms.h"
+#include "document_generation/flashcard_run_command_arms.h"
+#include "document_outline_service/learning_plan_command_arms.h"
+#include "document_study_guide_export/study_guide_pdf_command_arms.h"
+#include "document_study_guide_generation/study_guide_generation_command_arms.h"
+#include "document_study_guides/study_guide_library_command_arms.h"
 #include "documents/document_command_arms.h"
+#include "documents/document_input_arms.h"
 #include "editor_drafts/editor_draft_command_arms.h"
+#include "editor_drafts/editor_draft_reconciliation.h"
 #include "ipc/diagnostic_command_arms.h"
 #include "ipc/dispatch/command_arms.h"
+#include "ipc/records/record_decoding_arms.h"
 #include "knowledge/semantic_command_arms.h"
+#include "lessons/lesson_command_arms.h"
+#include "library_backup/library_backup_command_arms.h"
 #include "library_session/library_session_command.h"
+#include "notebooks/notebook_pdf_command_arms.h"
+#include "practice/practice_command_arms.h"
+#include "ruvevidor/deck_package_command_arms.h"
 #include "settings/app_info.h"
 #include "settings/app_settings_store.h"
+#include "speech_input/speech_input_command_arms.h"
 #include "startup/app_paths.h"
+#include "study_materials/study_target_bundle_arms.h"
 #include "study_materials/study_target_command_arms.h"
 #include "study_materials/study_target_generation_arms.h"
 #include "tutor/tutor_command_arms.h"
+#include "ui_checkpoints/ui_checkpoint_command_arms.h"
 #include "workload/cancel_commands.h"
 
 namespace tamrel {
@@ -70,8 +96,38 @@ CommandArmRegistry wire_native_command_arms() {
   register_ai_profile_command_arms(registry);
   register_tutor_command_arms(registry);
   knowledge::register_semantic_command_arms(registry);
+  register_ui_checkpoint_command_arms(registry);
+  register_speech_input_command_arms(registry);
+  register_record_decoding_arms(registry);
+  register_collection_command_arms(registry);
+  register_document_input_arms(registry);
+  register_image_set_command_arms(registry);
+  register_card_authoring_input_arms(registry);
+  register_card_source_command_arms(registry);
+  register_deck_command_arms(registry);
+  register_deck_merge_command_arms(registry);
+  register_practice_command_arms(registry);
+  register_lesson_command_arms(registry);
+  register_desktop_command_arms(registry);
+  register_device_sync_command_arms(registry);
+  register_document_figure_command_arms(registry);
+  register_occlusion_image_command_arms(registry);
+  register_library_backup_command_arms(registry);
+  register_deck_package_command_arms(registry);
+  register_study_guide_generation_command_arms(registry);
+  register_study_guide_library_command_arms(registry);
+  register_learning_plan_command_arms(registry);
+  register_study_guide_pdf_command_arms(registry);
+  register_study_target_bundle_arms(registry);
+  register_notebook_pdf_command_arms(registry);
+  register_flashcard_run_command_arms(registry);
+  register_document_annotation_command_arms(registry);
   registry.add_interim_arms_for_the_rest();
   return registry;
+}
+
+void wire_startup_recovery_steps(ExternalFileRecovery& recovery) {
+  register_editor_draft_recovery_step(recovery);
 }
 
 }  // namespace tamrel

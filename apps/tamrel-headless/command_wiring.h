@@ -5,10 +5,15 @@
 #pragma once
 
 #include "ipc/dispatch/command_arm_registry.h"
+#include "startup/external_file_recovery.h"
 
 namespace tamrel {
 
 // An arm for every row of native_command_table().
 CommandArmRegistry wire_native_command_arms();
+
+// Each domain's step of the start-up recovery sweep, registered in `recovery`. Call once, on the
+// wiring thread, before start-up runs.
+void wire_startup_recovery_steps(ExternalFileRecovery& recovery);
 
 }  // namespace tamrel

@@ -91,6 +91,7 @@ std::filesystem::path absolute_data_directory(const std::filesystem::path& given
 
 int serve(const Arguments& arguments) {
   tamrel::database::register_stored_payload_checks(tamrel::database::library_open_checks());
+  tamrel::wire_startup_recovery_steps(tamrel::external_file_recovery());
 
   tamrel::HeadlessRunner runner(stdout);
   tamrel::HeadlessShell shell(tamrel::HeadlessShellOptions{

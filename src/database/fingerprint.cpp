@@ -11,8 +11,8 @@ namespace tamrel::database {
 namespace detail {
 
 Result<std::string> fingerprint_canonical_text(std::optional<std::string_view> kind,
-                                               std::string_view canonical_json) {
-  if (!utf8::is_valid(canonical_json)) {
+                                               const std::optional<std::string>& canonical_json) {
+  if (!canonical_json) {
     return std::unexpected(json_error_to_app_error(
         json::JsonDecodeError{"a string of the record is not valid UTF-8"}));
   }
@@ -21,7 +21,7 @@ Result<std::string> fingerprint_canonical_text(std::optional<std::string_view> k
     hasher.update(*kind);
     hasher.update(std::string_view("\0", 1));
   }
-  hasher.update(canonical_json);
+  hasher.update(*canonical_json);
   return to_hex(hasher.finish());
 }
 

@@ -19,20 +19,20 @@ namespace tamrel::database {
 
 namespace detail {
 // SHA-256 over `kind`, a NUL byte and `canonical_json` (or over the JSON alone when `kind` is
-// none). A text that is not well-formed UTF-8 cannot be written as JSON and answers the JSON
-// error record instead.
+// none). No canonical text (a record holding text that is not well-formed UTF-8, which JSON
+// cannot carry exactly) answers the JSON error record instead.
 Result<std::string> fingerprint_canonical_text(std::optional<std::string_view> kind,
-                                               std::string_view canonical_json);
+                                               const std::optional<std::string>& canonical_json);
 }  // namespace detail
 
 template <class Record>
 Result<std::string> json_digest(const Record& record) {
-  return detail::fingerprint_canonical_text(std::nullopt, json::encode(record));
+  return detail::fingerprint_canonical_text(std::nullopt, json::encode_exact(record));
 }
 
 template <class Record>
 Result<std::string> organization_request_hash(std::string_view kind, const Record& record) {
-  return detail::fingerprint_canonical_text(kind, json::encode(record));
+  return detail::fingerprint_canonical_text(kind, json::encode_exact(record));
 }
 
 // The content of a placeholder section of a collection study guide: an overview and eleven

@@ -1,7 +1,7 @@
-// Input records of the editor-draft commands that open and autosave a draft, and the kinds of
-// draft. Identifiers, revisions and payloads are judged by the draft operations, not here: a
-// null payload decodes (the payload rules refuse it later), a null `assetIds` does not. Plain
-// values; any thread.
+// Input records of the editor-draft commands (open, autosave, commit, discard), the reference to
+// a draft that the final saves of other domains carry, and the kinds of draft. Identifiers,
+// revisions and payloads are judged by the draft operations, not here: a null payload decodes
+// (the payload rules refuse it later), a null `assetIds` does not. Plain values; any thread.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +60,46 @@ constexpr auto describe_json(json::For<SaveEditorDraftInput>) {
       json::required("payloadSchemaVersion", &SaveEditorDraftInput::payload_schema_version),
       json::required("payload", &SaveEditorDraftInput::payload),
       json::defaulted("assetIds", &SaveEditorDraftInput::asset_ids));
+}
+
+// `commit_editor_draft`.
+struct CommitEditorDraftInput {
+  std::string draft_id;
+  std::int64_t revision = 0;
+  std::optional<std::string> target_entity_id;
+  friend bool operator==(const CommitEditorDraftInput&, const CommitEditorDraftInput&) = default;
+};
+constexpr auto describe_json(json::For<CommitEditorDraftInput>) {
+  return json::record<CommitEditorDraftInput>(
+      "CommitEditorDraftInput", json::required("draftId", &CommitEditorDraftInput::draft_id),
+      json::required("revision", &CommitEditorDraftInput::revision),
+      json::optional("targetEntityId", &CommitEditorDraftInput::target_entity_id));
+}
+
+// `discard_editor_draft`.
+struct DiscardEditorDraftInput {
+  std::string draft_id;
+  std::int64_t revision = 0;
+  friend bool operator==(const DiscardEditorDraftInput&, const DiscardEditorDraftInput&) = default;
+};
+constexpr auto describe_json(json::For<DiscardEditorDraftInput>) {
+  return json::record<DiscardEditorDraftInput>("DiscardEditorDraftInput",
+                                               json::required("draftId", &DiscardEditorDraftInput::draft_id),
+                                               json::required("revision", &DiscardEditorDraftInput::revision));
+}
+
+// The draft that a final save commits together with the item it saves (member `editorDraft` of
+// the card, question, template, bulk-card and AI-profile save inputs): an object with exactly
+// these two keys, or the array of the two values.
+struct EditorDraftCommitRef {
+  std::string draft_id;
+  std::int64_t revision = 0;
+  friend bool operator==(const EditorDraftCommitRef&, const EditorDraftCommitRef&) = default;
+};
+constexpr auto describe_json(json::For<EditorDraftCommitRef>) {
+  return json::record<EditorDraftCommitRef>("EditorDraftCommitRef",
+                                            json::required("draftId", &EditorDraftCommitRef::draft_id),
+                                            json::required("revision", &EditorDraftCommitRef::revision));
 }
 
 }  // namespace tamrel

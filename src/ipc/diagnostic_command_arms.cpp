@@ -17,12 +17,12 @@ void register_diagnostic_command_arms(CommandArmRegistry& registry) {
       argument<SetDiagnosticFilterInput>("input"));
   add_synchronous_arm(
       registry, "record_webview_diagnostic", CommandStatus::implemented,
-      [](const WebviewDiagnosticReport& input) { return record_webview_diagnostic(input); },
-      argument<WebviewDiagnosticReport>("input"));
+      [](const WebviewDiagnosticInput& input) { return record_webview_diagnostic(input); },
+      argument<WebviewDiagnosticInput>("input"));
   add_synchronous_arm(
       registry, "record_webview_diagnostic_batch", CommandStatus::implemented,
-      [](const WebviewDiagnosticBatch& input) { return record_webview_diagnostic_batch(input); },
-      argument<WebviewDiagnosticBatch>("input"));
+      [](const WebviewDiagnosticBatchInput& input) { return record_webview_diagnostic_batch(input); },
+      argument<WebviewDiagnosticBatchInput>("input"));
 }
 
 }  // namespace tamrel

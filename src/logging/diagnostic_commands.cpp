@@ -4,13 +4,9 @@
 
 namespace tamrel {
 
-namespace {
-constexpr auto kFlushCommandLimit = std::chrono::seconds(1);
-}
-
 Result<json::Value> flush_diagnostics() { return flush_diagnostics(DiagnosticLog::process()); }
 
-Result<json::Value> flush_diagnostics(DiagnosticLog& log) { return json::Value(log.flush(kFlushCommandLimit)); }
+Result<json::Value> flush_diagnostics(DiagnosticLog& log) { return json::Value(log.flush(kCommandFlushLimit)); }
 
 Result<json::Value> get_diagnostic_configuration() {
   return get_diagnostic_configuration(DiagnosticLog::process());

@@ -31,6 +31,14 @@ namespace tamrel {
 
 inline constexpr std::size_t kDiagnosticQueueCapacity = 2'048;
 
+// How long each caller of flush() waits for the writer before it goes on without it. The
+// request itself waits for room in a full queue within the same limit, so a stalled writer
+// never holds a caller longer than its limit.
+inline constexpr std::chrono::milliseconds kCommandFlushLimit{1'000};   // `flush_diagnostics`
+inline constexpr std::chrono::milliseconds kExitFlushLimit{1'000};      // the run function's exit
+inline constexpr std::chrono::milliseconds kPanicFlushLimit{250};       // the panic hook
+inline constexpr std::chrono::milliseconds kStartupFlushLimit{500};     // start-up and its failure report
+
 // What get_diagnostic_configuration reports.
 struct DiagnosticConfiguration {
   std::string filter;
@@ -79,7 +87,7 @@ class DiagnosticLog {
 
   // The exit path: flush for up to `limit`, then ask the writer to end, waiting for room in the
   // queue at most `limit` as well.
-  void shutdown(std::chrono::nanoseconds limit = std::chrono::seconds(1));
+  void shutdown(std::chrono::nanoseconds limit = kExitFlushLimit);
 
   DiagnosticFilterStore& filters() { return filters_; }
   [[nodiscard]] const DiagnosticFilterStore& filters() const { return filters_; }

@@ -18,7 +18,6 @@ namespace tamrel {
 namespace {
 
 constexpr std::string_view kPanicSentence = "A panic reached the application's panic hook.";
-constexpr auto kPanicFlushLimit = std::chrono::milliseconds(250);
 
 std::atomic<bool> hook_installed{false};
 std::atomic<std::terminate_handler> previous_terminate_handler{nullptr};

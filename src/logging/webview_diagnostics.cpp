@@ -19,7 +19,7 @@ std::optional<DiagnosticLevel> event_level(std::string_view word) {
 
 }  // namespace
 
-Result<void> record_webview_diagnostic_event(DiagnosticLog& log, const WebviewDiagnosticEvent& event) {
+Result<void> record_webview_diagnostic_event(DiagnosticLog& log, const WebviewDiagnosticEventInput& event) {
   const std::optional<std::string> code = normalize_diagnostic_event_code(event.event);
   char target_bytes[kMaximumDiagnosticTargetBytes];
   // No prefix here: the log puts "tamrel." in front, and may still refuse the result.
@@ -27,9 +27,9 @@ Result<void> record_webview_diagnostic_event(DiagnosticLog& log, const WebviewDi
       lower_diagnostic_target_into(event.target, target_bytes).value_or(kFallbackTarget);
 
   json::Value fields = json::Value::object();
-  if (event.fields) {
-    if (!event.fields->is_object()) return std::unexpected(diagnostic_error::invalid_fields());
-    fields = *event.fields;
+  if (!event.fields.is_null()) {
+    if (!event.fields.is_object()) return std::unexpected(diagnostic_error::invalid_fields());
+    fields = event.fields;
   }
   if (event.stack) fields.as_object().insert_or_assign("stack", json::Value(*event.stack));
 
@@ -41,24 +41,24 @@ Result<void> record_webview_diagnostic_event(DiagnosticLog& log, const WebviewDi
   return {};
 }
 
-Result<json::Value> record_webview_diagnostic(const WebviewDiagnosticReport& report) {
+Result<json::Value> record_webview_diagnostic(const WebviewDiagnosticInput& report) {
   return record_webview_diagnostic(DiagnosticLog::process(), report);
 }
 
-Result<json::Value> record_webview_diagnostic(DiagnosticLog& log, const WebviewDiagnosticReport& report) {
-  const WebviewDiagnosticEvent event{"error", std::string(kFallbackTarget), report.event, report.message,
-                                     report.stack, std::nullopt};
+Result<json::Value> record_webview_diagnostic(DiagnosticLog& log, const WebviewDiagnosticInput& report) {
+  const WebviewDiagnosticEventInput event{"error", std::string(kFallbackTarget), report.event, report.message,
+                                     report.stack, json::Value()};
   if (auto recorded = record_webview_diagnostic_event(log, event); !recorded) {
     return std::unexpected(std::move(recorded.error()));
   }
   return json::Value();
 }
 
-Result<json::Value> record_webview_diagnostic_batch(const WebviewDiagnosticBatch& batch) {
+Result<json::Value> record_webview_diagnostic_batch(const WebviewDiagnosticBatchInput& batch) {
   return record_webview_diagnostic_batch(DiagnosticLog::process(), batch);
 }
 
-Result<json::Value> record_webview_diagnostic_batch(DiagnosticLog& log, const WebviewDiagnosticBatch& batch) {
+Result<json::Value> record_webview_diagnostic_batch(DiagnosticLog& log, const WebviewDiagnosticBatchInput& batch) {
   if (batch.events.empty()) return json::Value();
   if (batch.events.size() > kMaximumWebviewBatchEvents) {
     return std::unexpected(diagnostic_error::batch_too_many_events(kMaximumWebviewBatchEvents));
@@ -66,7 +66,7 @@ Result<json::Value> record_webview_diagnostic_batch(DiagnosticLog& log, const We
   if (json::encode(batch.events).size() > kMaximumWebviewBatchBytes) {
     return std::unexpected(diagnostic_error::batch_too_many_bytes(kMaximumWebviewBatchBytes));
   }
-  for (const WebviewDiagnosticEvent& event : batch.events) {
+  for (const WebviewDiagnosticEventInput& event : batch.events) {
     if (auto recorded = record_webview_diagnostic_event(log, event); !recorded) {
       return std::unexpected(std::move(recorded.error()));
     }

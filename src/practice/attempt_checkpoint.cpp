@@ -113,11 +113,11 @@ Result<QuestionAttempt> validate_question_attempt_checkpoint(std::string_view ch
 
 Result<std::string> encode_stored_attempt(const QuestionAttempt& attempt) {
   const StoredAttempt stored{1, attempt.question.snapshot_text, attempt.revision, attempt.assisted, attempt.state};
-  std::string text = json::encode(stored);
-  if (text.size() > kAttemptByteBudget) return std::unexpected(AttemptError::data_exceeds_budget());
-  // Text from memory that is not UTF-8 would make the stored JSON unreadable.
-  if (!utf8::is_valid(text)) return std::unexpected(AttemptError::not_encodable());
-  return text;
+  // Text from memory that is not UTF-8 cannot be stored as it stands.
+  std::optional<std::string> text = json::encode_exact(stored);
+  if (!text) return std::unexpected(AttemptError::not_encodable());
+  if (text->size() > kAttemptByteBudget) return std::unexpected(AttemptError::data_exceeds_budget());
+  return std::move(*text);
 }
 
 }  // namespace tamrel::practice

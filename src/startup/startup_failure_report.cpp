@@ -165,7 +165,7 @@ void report_upgrade_failure(Shell& shell, std::string_view failure_text, const s
     return;
   }
   const UpgradeRecoveryStatus& recovery = **state;
-  RecoveryContext context{recovery.operation_id};
+  RecoveryContext context{.operation_id = recovery.operation_id, .upgrades = &upgrades};
   if (recovery.unresolved) {
     show_closing_message(shell, std::string(kUnresolvedTitle), std::string(kUnresolvedMessage));
   } else if (recovery.pre_update_library_restored) {

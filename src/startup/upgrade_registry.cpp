@@ -1,6 +1,13 @@
 #include "startup/upgrade_registry.h"
 
+#include "startup/upgrade_progress.h"
+
 namespace tamrel {
+namespace {
+
+constexpr std::string_view kRecoveryUnavailable = "The library upgrade recovery is not available in this build.";
+
+}  // namespace
 
 UpgradeRegistry upgrade_registry_defaults() {
   using Outcome = std::expected<void, std::string>;
@@ -19,8 +26,15 @@ UpgradeRegistry upgrade_registry_defaults() {
       },
       .write_library_build_record = [](const std::filesystem::path&, std::string_view, std::string_view,
                                        std::int64_t) -> Outcome { return {}; },
-      .emit_library_upgrade_progress = [](Shell&, std::string_view) {},
-      .send_upgrade_progress_event = [](Shell&, std::string_view, bool) {},
+      .emit_library_upgrade_progress = &emit_library_upgrade_progress,
+      .send_upgrade_progress_event = &send_upgrade_progress_event,
+      .restore_previous_checkpoint = [](const AppPaths&, std::string_view,
+                                        const std::function<void(std::string_view)>&) -> Outcome {
+        return std::unexpected(std::string(kRecoveryUnavailable));
+      },
+      .acknowledge_upgrade_recovery = [](const AppPaths&, std::string_view) -> Outcome {
+        return std::unexpected(std::string(kRecoveryUnavailable));
+      },
       .set_progress_reporter = [](Shell&) {},
       .clear_progress_reporter = [] {},
       .finish_progress_report = [] {},

@@ -8,8 +8,8 @@
 // The upgrade subsystem fills the process's registry at wiring time. Until it does there is
 // nothing to recover and no recovery state, an "upgrade" completes at once and leaves the
 // conversion to the library open (which migrates a release library and refuses what it cannot
-// convert), the build record is not written (and nothing is logged about it), and progress goes
-// nowhere.
+// convert), the build record is not written (and nothing is logged about it), the two explicit
+// recovery operations refuse, and progress goes to the progress slot (upgrade_progress.h).
 //
 // Fill the registry on the wiring thread before start-up runs; afterwards it is only read, from
 // any thread.
@@ -68,6 +68,14 @@ struct UpgradeRegistry {
   // progress.
   std::function<void(Shell& shell, std::string_view text)> emit_library_upgrade_progress;
   std::function<void(Shell& shell, std::string_view text, bool final)> send_upgrade_progress_event;
+  // The learner's explicit recovery choices: put the library from before the update back from
+  // the recovery checkpoint (each step's text goes to `report`), or record that the update is to
+  // be tried again at the next launch.
+  std::function<std::expected<void, std::string>(const AppPaths& paths, std::string_view operation_id,
+                                                 const std::function<void(std::string_view text)>& report)>
+      restore_previous_checkpoint;
+  std::function<std::expected<void, std::string>(const AppPaths& paths, std::string_view operation_id)>
+      acknowledge_upgrade_recovery;
   // The calling thread's progress reporter.
   std::function<void(Shell& shell)> set_progress_reporter;
   std::function<void()> clear_progress_reporter;

@@ -1,4 +1,5 @@
-# Shared by the e2e scripts: the runner, a fresh data directory, and failure reporting.
+# Shared by the e2e scripts: the runner, a fresh data directory, failure reporting, and the
+# check of a run's answer lines.
 set -euo pipefail
 
 root=${TAMREL_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
@@ -18,6 +19,19 @@ check() {  # check DESCRIPTION EXPECTED ACTUAL
     echo "  actual:   $3" >&2
     failures=$((failures + 1))
   fi
+}
+
+# run_expecting LABEL DATA_DIR REQUESTS EXPECTED: pipes the requests (an array named REQUESTS)
+# into the runner and checks that each line of the array named EXPECTED is answered exactly.
+run_expecting() {
+  local label=$1 data_dir=$2
+  local -n request_lines=$3 expected_lines=$4
+  local out="$scratch/$label-answers" status=0
+  printf '%s\n' "${request_lines[@]}" | headless --data-dir "$data_dir" >"$out" || status=$?
+  check "$label run exit status" 0 "$status"
+  for i in "${!expected_lines[@]}"; do
+    grep -Fxq -- "${expected_lines[$i]}" "$out" || check "answer of $label request $((i + 1))" "${expected_lines[$i]}" "(missing)"
+  done
 }
 
 finish() {

@@ -8,19 +8,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_support.sh"
 unavailable='{"code":"native_command_unavailable","message":"This feature is not available in this build yet. This request was not executed."}'
 serialization='{"code":"serialization_error","message":"The card content could not be read or saved."}'
 
-# run_expecting LABEL DATA_DIR REQUESTS EXPECTED: pipes the requests (an array named REQUESTS)
-# into the runner and checks that each line of the array named EXPECTED is answered exactly.
-run_expecting() {
-  local label=$1 data_dir=$2
-  local -n request_lines=$3 expected_lines=$4
-  local out="$scratch/$label-answers" status=0
-  printf '%s\n' "${request_lines[@]}" | headless --data-dir "$data_dir" >"$out" || status=$?
-  check "$label run exit status" 0 "$status"
-  for i in "${!expected_lines[@]}"; do
-    grep -Fxq -- "${expected_lines[$i]}" "$out" || check "answer of $label request $((i + 1))" "${expected_lines[$i]}" "(missing)"
-  done
-}
-
 # Synchronous: exact answer lines.
 D=$(new_data_dir)
 requests=(
@@ -40,8 +27,8 @@ expected=(
   '{"id":4,"err":"invalid args `input` for command `save_editor_draft`: invalid length 3, expected struct SaveEditorDraftInput with 5 elements"}'
   '{"id":5,"err":"invalid args `input` for command `save_editor_draft`: invalid type: floating point `1.0`, expected i64"}'
   '{"id":6,"err":"invalid args `input` for command `save_editor_draft`: invalid type: unit value, expected a sequence"}'
-  "{\"id\":7,\"err\":$unavailable}"
-  "{\"id\":8,\"err\":$unavailable}"
+  '{"id":7,"err":{"code":"invalid_identifier","message":"The editor draft identifier is invalid."}}'
+  '{"id":8,"err":{"code":"invalid_identifier","message":"The editor draft operation identifier is invalid."}}'
 )
 run_expecting synchronous "$D" requests expected
 check "synchronous failures log nothing" 0 "$(grep -c serialization_failed "$D/diagnostics/tamrel.jsonl" || true)"
@@ -80,7 +67,7 @@ answers="$scratch/asynchronous-answers"
 if grep -q 'unit value' "$answers"; then check "decoding messages stay out of the answers" "" "$(grep 'unit value' "$answers")"; fi
 
 # None of these commands is left unavailable.
-commands=(open_editor_draft save_editor_draft write_source_notes generate_more_pdf_flashcards draft_mark_question
+commands=(write_source_notes generate_more_pdf_flashcards draft_mark_question
   compose_study_target_bundle list_embedding_models test_embedding_profile draft_tutor_answer_cards speak_tutor_reply
   send_tutor_turn preview_semantic_preparation prepare_semantic_material search_semantic_material
   prepare_collection_synthesis)
@@ -88,5 +75,8 @@ listing="$scratch/commands"
 headless --list-commands >"$listing"
 for c in "${commands[@]}"; do
   check "status of $c" "decode-only" "$(grep -P "^$c\t" "$listing" | cut -f4)"
+done
+for c in open_editor_draft save_editor_draft; do
+  check "status of $c" "implemented" "$(grep -P "^$c\t" "$listing" | cut -f4)"
 done
 finish

@@ -49,7 +49,7 @@ TEST(CommandDispatch, NamesMatchExactlyByteForByte) {
     EXPECT_FALSE(invocation.responder.answered()) << name;
   }
   const InvokeAnswer unavailable = testing::rejection(command_layer_errors::unavailable_in_this_build());
-  for (const char* name : {"get_deck", "stream_select_and_stage_external_imports"}) {
+  for (const char* name : {"get_deck", "scan_device_pairing_qr_async"}) {
     Invocation invocation{name, json::Value::object(), answers.responder_for(name)};
     EXPECT_TRUE(dispatch_native_command(dispatcher, invocation, bare.host)) << name;
     EXPECT_EQ(answers.wait_for(name), unavailable) << name;
@@ -98,9 +98,12 @@ TEST(CommandDispatch, TheWiringGivesEveryRowAnArm) {
   }
   EXPECT_EQ(implemented,
             (std::set<std::string>{"cancel_learning_task", "cancel_study_target_bundle", "clear_ui_checkpoint",
+                                   "commit_editor_draft", "discard_editor_draft", "list_editor_drafts",
+                                   "open_editor_draft", "save_editor_draft",
                                    "discard_collection_study_guide_overlay", "flush_diagnostics", "get_app_info",
-                                   "get_diagnostic_configuration", "get_document_generation_progress",
-                                   "get_library_session", "get_settings",
+                                   "get_device_voices", "get_diagnostic_configuration",
+                                   "get_document_generation_progress", "get_library_session", "get_settings",
+                                   "get_speech_input_status", "get_ui_checkpoint", "save_ui_checkpoint",
                                    "record_webview_diagnostic", "record_webview_diagnostic_batch", "save_settings",
                                    "set_diagnostic_filter"}));
 }

@@ -1,5 +1,6 @@
 // set_diagnostic_filter with temporary filters on a hand-moved time line, the configuration and
-// flush commands, and strict decoding of the command input.
+// flush commands, and strict decoding of the command input. The filter changes share the
+// DiagnosticFilter suite with the grammar tests.
 #include "logging/diagnostic_commands.h"
 
 #include <gtest/gtest.h>
@@ -12,95 +13,16 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "diagnostic_log_capture.h"
+#include "diagnostic_filter_fixture.h"
 
 namespace tamrel {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TemporaryDirectory;
 
-// A time line that moves only when the test says so. A waiter is woken by advance(); the
-// registration and the time check share one lock, so no advance is missed.
-class ManualExpiryTime final : public ExpiryTimeSource {
- public:
-  TimePoint now() const override {
-    std::lock_guard lock(mutex_);
-    return now_;
-  }
+using filter_testing::DiagnosticFilter;
 
-  void wait_until(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
-                  TimePoint deadline) override {
-    const Waiter waiter{lock.mutex(), &wake};
-    {
-      std::lock_guard registry(mutex_);
-      if (now_ >= deadline) return;
-      waiters_.push_back(waiter);
-    }
-    wake.wait(lock);
-    std::lock_guard registry(mutex_);
-    waiters_.erase(std::find(waiters_.begin(), waiters_.end(), waiter));
-  }
-
-  void advance(std::chrono::seconds by) {
-    std::vector<Waiter> waiting;
-    {
-      std::lock_guard lock(mutex_);
-      now_ += by;
-      waiting = waiters_;
-    }
-    for (const Waiter& waiter : waiting) {
-      std::lock_guard lock(*waiter.mutex);
-      waiter.wake->notify_all();
-    }
-  }
-
- private:
-  struct Waiter {
-    std::mutex* mutex;
-    std::condition_variable* wake;
-    friend bool operator==(const Waiter&, const Waiter&) = default;
-  };
-  mutable std::mutex mutex_;
-  TimePoint now_{};
-  std::vector<Waiter> waiters_;
-};
-
-class DiagnosticCommands : public ::testing::Test {
- protected:
-  DiagnosticCommands() : log_({.expiry_time = &time_, .before_writer_message = {}}) {
-    log_.init(directory_.path());
-  }
-
-  Result<json::Value> set(const std::string& filter, std::optional<std::uint64_t> seconds = std::nullopt) {
-    return set_diagnostic_filter(log_, SetDiagnosticFilterInput{filter, seconds});
-  }
-
-  // Moves time on and waits until the timer has dealt with a restore that fell due.
-  void pass(std::chrono::seconds by) {
-    time_.advance(by);
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (log_.has_pending_filter_restore() && std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(1ms);
-    }
-  }
-
-  std::vector<json::Value> events(std::string_view code) {
-    std::vector<json::Value> matching;
-    for (auto& line : testing::flushed_log_lines(log_)) {
-      if (*line.find("event") == json::Value(code)) matching.push_back(std::move(line));
-    }
-    return matching;
-  }
-
-  std::string filter() { return log_.filters().current_text(); }
-
-  ManualExpiryTime time_;
-  TemporaryDirectory directory_;
-  DiagnosticLog log_;
-};
-
-TEST_F(DiagnosticCommands, AcceptsOneMinuteToOneHourAndRollsBackOtherwise) {
+TEST_F(DiagnosticFilter, AcceptsOneMinuteToOneHourAndRollsBackOtherwise) {
   for (const std::uint64_t seconds : {60u, 3600u}) {
     ASSERT_TRUE(set("debug", seconds).has_value()) << seconds;
     EXPECT_EQ(filter(), "debug");
@@ -120,7 +42,7 @@ TEST_F(DiagnosticCommands, AcceptsOneMinuteToOneHourAndRollsBackOtherwise) {
   EXPECT_EQ(events("diagnostic_filter_changed").size(), 4u);  // two temporary, two permanent
 }
 
-TEST_F(DiagnosticCommands, LoneTemporaryFilterExpiresAndTheEarlierTextReturns) {
+TEST_F(DiagnosticFilter, LoneTemporaryFilterExpiresAndTheEarlierTextReturns) {
   ASSERT_TRUE(set("info,database=debug").has_value());
   ASSERT_TRUE(set("trace", 60).has_value());
   time_.advance(59s);
@@ -139,7 +61,7 @@ TEST_F(DiagnosticCommands, LoneTemporaryFilterExpiresAndTheEarlierTextReturns) {
   EXPECT_EQ(*expired[0].find("thread"), json::Value("tamrel-diagnostic-filter-expiry"));
 }
 
-TEST_F(DiagnosticCommands, LaterPermanentFilterDisarmsTheTemporaryOne) {
+TEST_F(DiagnosticFilter, LaterPermanentFilterDisarmsTheTemporaryOne) {
   ASSERT_TRUE(set("debug", 60).has_value());
   time_.advance(10s);
   ASSERT_TRUE(set("info,ai=trace").has_value());
@@ -149,7 +71,7 @@ TEST_F(DiagnosticCommands, LaterPermanentFilterDisarmsTheTemporaryOne) {
   EXPECT_TRUE(events("diagnostic_filter_expired").empty());
 }
 
-TEST_F(DiagnosticCommands, TemporaryOverTemporaryRestoresTheEarlierTemporaryText) {
+TEST_F(DiagnosticFilter, TemporaryOverTemporaryRestoresTheEarlierTemporaryText) {
   ASSERT_TRUE(set("debug", 600).has_value());
   ASSERT_TRUE(set("trace", 60).has_value());
   pass(60s);
@@ -159,7 +81,7 @@ TEST_F(DiagnosticCommands, TemporaryOverTemporaryRestoresTheEarlierTemporaryText
   EXPECT_EQ(events("diagnostic_filter_expired").size(), 1u);
 }
 
-TEST_F(DiagnosticCommands, ChangedEventCarriesFilterTemporaryAndExpiryInOrder) {
+TEST_F(DiagnosticFilter, ChangedEventCarriesFilterTemporaryAndExpiryInOrder) {
   ASSERT_TRUE(set(" info,database=debug ").has_value());
   ASSERT_TRUE(set("debug", 120).has_value());
   const auto changed = events("diagnostic_filter_changed");
@@ -174,7 +96,7 @@ TEST_F(DiagnosticCommands, ChangedEventCarriesFilterTemporaryAndExpiryInOrder) {
             R"({"filter":"debug","temporary":true,"expiresInSeconds":120})");
 }
 
-TEST_F(DiagnosticCommands, InvalidTextChangesNothingAndAnEarlierRestoreStillHappens) {
+TEST_F(DiagnosticFilter, InvalidTextChangesNothingAndAnEarlierRestoreStillHappens) {
   ASSERT_TRUE(set("debug", 60).has_value());
   const std::uint64_t generation = log_.expiry_generation();
   const auto refused = set("database=loud");
@@ -189,7 +111,7 @@ TEST_F(DiagnosticCommands, InvalidTextChangesNothingAndAnEarlierRestoreStillHapp
   EXPECT_EQ(filter(), "info");
 }
 
-TEST_F(DiagnosticCommands, AnswersTheConfigurationAfterTheChange) {
+TEST_F(DiagnosticFilter, AnswersTheConfigurationAfterTheChange) {
   const auto answer = set("warn,database=debug");
   ASSERT_TRUE(answer.has_value());
   const std::string log_path = (directory_.path() / "diagnostics" / "tamrel.jsonl").string();
@@ -205,7 +127,7 @@ TEST_F(DiagnosticCommands, AnswersTheConfigurationAfterTheChange) {
   EXPECT_EQ(*flush_diagnostics(never_started), json::Value(true));
 }
 
-TEST_F(DiagnosticCommands, PoisonedFilterStoreRefusesChanges) {
+TEST_F(DiagnosticFilter, PoisonedFilterStoreRefusesChanges) {
   log_.filters().poison_for_testing();
   const auto refused = set("debug");
   ASSERT_FALSE(refused.has_value());
@@ -215,7 +137,7 @@ TEST_F(DiagnosticCommands, PoisonedFilterStoreRefusesChanges) {
   EXPECT_EQ(log_.expiry_generation(), 0u);
 }
 
-TEST_F(DiagnosticCommands, ChangeLandingWhileARestoreFallsDueIsNeverOverwritten) {
+TEST_F(DiagnosticFilter, ChangeLandingWhileARestoreFallsDueIsNeverOverwritten) {
   // The timer's generation check and its restore form one step under the filter's write lock,
   // and a change installs its text and its generation in one step under the same lock, so
   // whichever comes second wins cleanly: the permanent text must always survive.

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "diagnostic_filter_fixture.h"
+
 namespace tamrel {
 namespace {
 
 using Level = DiagnosticFilterLevel;
+using filter_testing::DiagnosticFilter;
 
-TEST(DiagnosticFilter, ParsesDefaultLevelEntriesAndText) {
+TEST_F(DiagnosticFilter, ParsesDefaultLevelEntriesAndText) {
   const struct {
     std::string text;
     Level default_level;
@@ -47,7 +50,7 @@ TEST(DiagnosticFilter, ParsesDefaultLevelEntriesAndText) {
   }
 }
 
-TEST(DiagnosticFilter, RefusesWithTheParserTexts) {
+TEST_F(DiagnosticFilter, RefusesWithTheParserTexts) {
   const struct {
     std::string text;
     std::string error;
@@ -67,7 +70,7 @@ TEST(DiagnosticFilter, RefusesWithTheParserTexts) {
   }
 }
 
-TEST(DiagnosticFilter, NormalizesTargets) {
+TEST_F(DiagnosticFilter, NormalizesTargets) {
   const std::string long_body(121, 'a');  // 128 bytes with the prefix
   const struct {
     std::string text;
@@ -101,7 +104,7 @@ TEST(DiagnosticFilter, NormalizesTargets) {
   }
 }
 
-TEST(DiagnosticFilter, ParsesLevelWords) {
+TEST_F(DiagnosticFilter, ParsesLevelWords) {
   const struct {
     std::string word;
     std::optional<Level> level;
@@ -113,7 +116,7 @@ TEST(DiagnosticFilter, ParsesLevelWords) {
   for (const auto& c : cases) EXPECT_EQ(parse_diagnostic_level(c.word), c.level) << c.word;
 }
 
-TEST(DiagnosticFilter, AdmitsByTheLongestMatchingTarget) {
+TEST_F(DiagnosticFilter, AdmitsByTheLongestMatchingTarget) {
   const struct {
     std::string filter;
     DiagnosticLevel level;
@@ -146,7 +149,7 @@ TEST(DiagnosticFilter, AdmitsByTheLongestMatchingTarget) {
   }
 }
 
-TEST(DiagnosticFilter, StoreActsAsTheDefaultUntilInstalledAndOnceFirstInstalledKeepsIt) {
+TEST_F(DiagnosticFilter, StoreActsAsTheDefaultUntilInstalledAndOnceFirstInstalledKeepsIt) {
   DiagnosticFilterStore store;
   EXPECT_TRUE(store.allows(DiagnosticLevel::info, "tamrel.app"));
   EXPECT_FALSE(store.allows(DiagnosticLevel::debug, "tamrel.app"));
@@ -170,7 +173,7 @@ TEST(DiagnosticFilter, StoreActsAsTheDefaultUntilInstalledAndOnceFirstInstalledK
   EXPECT_FALSE(fresh.allows(DiagnosticLevel::warn, "tamrel.app"));
 }
 
-TEST(DiagnosticFilter, LockFreeRefusalFollowsTheMostVerboseEntry) {
+TEST_F(DiagnosticFilter, LockFreeRefusalFollowsTheMostVerboseEntry) {
   // Refusals that skip the lock must never refuse what some entry of the filter admits.
   DiagnosticFilterStore store;
   EXPECT_FALSE(store.may_admit(DiagnosticLevel::debug));
@@ -186,7 +189,7 @@ TEST(DiagnosticFilter, LockFreeRefusalFollowsTheMostVerboseEntry) {
   EXPECT_FALSE(store.allows(DiagnosticLevel::error, "tamrel.app"));
 }
 
-TEST(DiagnosticFilter, PoisonedStoreReadsAsTheDefaultAndRefusesChanges) {
+TEST_F(DiagnosticFilter, PoisonedStoreReadsAsTheDefaultAndRefusesChanges) {
   DiagnosticFilterStore store;
   ASSERT_TRUE(store.apply("off").has_value());
   store.poison_for_testing();

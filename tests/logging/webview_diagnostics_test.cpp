@@ -15,9 +15,9 @@ namespace {
 
 using testing::TemporaryDirectory;
 
-WebviewDiagnosticEvent event_of(std::string level, std::string target, std::string code,
-                                std::string message = "m", std::optional<std::string> stack = std::nullopt,
-                                std::optional<json::Value> fields = std::nullopt) {
+WebviewDiagnosticEventInput event_of(std::string level, std::string target, std::string code,
+                                     std::string message = "m", std::optional<std::string> stack = std::nullopt,
+                                     json::Value fields = {}) {
   return {std::move(level), std::move(target), std::move(code), std::move(message), std::move(stack),
           std::move(fields)};
 }
@@ -37,7 +37,7 @@ class WebviewDiagnostics : public ::testing::Test {
 TEST_F(WebviewDiagnostics, LogsEachEventWithItsFallbacks) {
   const std::string target_125(125, 't');
   const struct {
-    WebviewDiagnosticEvent event;
+    WebviewDiagnosticEventInput event;
     std::string level;
     std::string target;
     std::string code;
@@ -67,8 +67,8 @@ TEST_F(WebviewDiagnostics, CarriesTheStackAsABoundedField) {
   std::string stack;
   for (int i = 1; i <= 500; ++i) stack += "frame" + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i) + "\n";
   ASSERT_EQ(stack.size(), 5'000u);
-  ASSERT_TRUE(record_webview_diagnostic(log_, WebviewDiagnosticReport{"Render-Failed", "Boom.", stack}).has_value());
-  ASSERT_TRUE(record_webview_diagnostic(log_, WebviewDiagnosticReport{"no_stack", "Plain.", std::nullopt}).has_value());
+  ASSERT_TRUE(record_webview_diagnostic(log_, WebviewDiagnosticInput{"Render-Failed", "Boom.", stack}).has_value());
+  ASSERT_TRUE(record_webview_diagnostic(log_, WebviewDiagnosticInput{"no_stack", "Plain.", std::nullopt}).has_value());
   json::Object with_stack_member{{"a", 1}, {"stack", "old"}, {"b", 2}};
   ASSERT_TRUE(record_webview_diagnostic_event(
                   log_, event_of("info", "ui", "replaced", "m", "new", json::Value(with_stack_member)))
@@ -94,7 +94,7 @@ TEST_F(WebviewDiagnostics, CarriesTheStackAsABoundedField) {
 }
 
 TEST_F(WebviewDiagnostics, LogsBatchesInOrderWithinTheirLimits) {
-  WebviewDiagnosticBatch batch;
+  WebviewDiagnosticBatchInput batch;
   for (int i = 0; i < 32; ++i) batch.events.push_back(event_of("info", "ui", "e" + std::to_string(i)));
   ASSERT_EQ(record_webview_diagnostic_batch(log_, batch).value(), json::Value());
   auto written = lines();
@@ -104,16 +104,16 @@ TEST_F(WebviewDiagnostics, LogsBatchesInOrderWithinTheirLimits) {
   batch.events.push_back(event_of("info", "ui", "e32"));
   EXPECT_EQ(record_webview_diagnostic_batch(log_, batch).error(),
             CommandError("diagnostic_batch_too_large", "A diagnostic batch can contain at most 32 events."));
-  const WebviewDiagnosticBatch heavy{{event_of("info", "ui", "heavy", std::string(70'000, 'm'))}};
+  const WebviewDiagnosticBatchInput heavy{{event_of("info", "ui", "heavy", std::string(70'000, 'm'))}};
   EXPECT_EQ(record_webview_diagnostic_batch(log_, heavy).error(),
             CommandError("diagnostic_batch_too_large",
                          "A diagnostic batch can contain at most 65536 encoded bytes."));
-  EXPECT_EQ(record_webview_diagnostic_batch(log_, WebviewDiagnosticBatch{}).value(), json::Value());
+  EXPECT_EQ(record_webview_diagnostic_batch(log_, WebviewDiagnosticBatchInput{}).value(), json::Value());
   EXPECT_EQ(lines().size(), 32u);  // none of these logged anything
 
   // A long message within the byte limit is cut by the log itself.
   ASSERT_TRUE(record_webview_diagnostic_batch(
-                  log_, WebviewDiagnosticBatch{{event_of("info", "ui", "long", std::string(4'500, 'm'))}})
+                  log_, WebviewDiagnosticBatchInput{{event_of("info", "ui", "long", std::string(4'500, 'm'))}})
                   .has_value());
   written = lines();
   EXPECT_EQ(written.back().find("message")->as_string(),
@@ -121,14 +121,16 @@ TEST_F(WebviewDiagnostics, LogsBatchesInOrderWithinTheirLimits) {
 }
 
 TEST_F(WebviewDiagnostics, MeasuresTheBatchAsItsEventEncoding) {
-  WebviewDiagnosticBatch batch{{event_of("info", "ui", "x", "m", std::nullopt, json::Value(json::Object{{"k", 1}}))}};
+  WebviewDiagnosticBatchInput batch{
+      {event_of("info", "ui", "x", "m", std::nullopt, json::Value(json::Object{{"k", 1}}))}};
   EXPECT_EQ(json::encode(batch.events),
             R"([{"level":"info","target":"ui","event":"x","message":"m","stack":null,"fields":{"k":1}}])");
   // Just at the limit passes, one byte more is refused.
-  const std::size_t overhead = json::encode(WebviewDiagnosticBatch{{event_of("info", "ui", "x", "")}}.events).size();
-  const WebviewDiagnosticBatch at_limit{{event_of("info", "ui", "x", std::string(65'536 - overhead, 'm'))}};
+  const std::size_t overhead =
+      json::encode(WebviewDiagnosticBatchInput{{event_of("info", "ui", "x", "")}}.events).size();
+  const WebviewDiagnosticBatchInput at_limit{{event_of("info", "ui", "x", std::string(65'536 - overhead, 'm'))}};
   EXPECT_TRUE(record_webview_diagnostic_batch(log_, at_limit).has_value());
-  const WebviewDiagnosticBatch over_limit{{event_of("info", "ui", "x", std::string(65'537 - overhead, 'm'))}};
+  const WebviewDiagnosticBatchInput over_limit{{event_of("info", "ui", "x", std::string(65'537 - overhead, 'm'))}};
   EXPECT_FALSE(record_webview_diagnostic_batch(log_, over_limit).has_value());
 }
 
@@ -137,7 +139,7 @@ TEST_F(WebviewDiagnostics, RefusesBadFieldsAndLevelsBeforeLogging) {
   const CommandError level_error("invalid_diagnostic_level",
                                  "Diagnostic events must use error, warn, info, debug, or trace.");
   const struct {
-    WebviewDiagnosticEvent event;
+    WebviewDiagnosticEventInput event;
     CommandError error;
   } cases[] = {
       {event_of("info", "ui", "x", "m", std::nullopt, json::Value(json::Array{})), fields_error},
@@ -150,7 +152,7 @@ TEST_F(WebviewDiagnostics, RefusesBadFieldsAndLevelsBeforeLogging) {
   for (const auto& c : cases) EXPECT_EQ(record_webview_diagnostic_event(log_, c.event).error(), c.error);
   EXPECT_TRUE(lines().empty());
 
-  const WebviewDiagnosticBatch batch{{event_of("info", "ui", "first"),
+  const WebviewDiagnosticBatchInput batch{{event_of("info", "ui", "first"),
                                       event_of("info", "ui", "second", "m", std::nullopt, json::Value(json::Array{})),
                                       event_of("info", "ui", "third")}};
   EXPECT_EQ(record_webview_diagnostic_batch(log_, batch).error(), fields_error);
@@ -160,17 +162,17 @@ TEST_F(WebviewDiagnostics, RefusesBadFieldsAndLevelsBeforeLogging) {
 }
 
 TEST(WebviewDiagnosticInput, DecodesStrictly) {
-  const auto event = json::decode_text<WebviewDiagnosticEvent>(
+  const auto event = json::decode_text<WebviewDiagnosticEventInput>(
       R"({"fields":{"a":[1]},"message":"m","event":"e","target":"t","level":"info","stack":null})");
   ASSERT_TRUE(event.has_value());
   EXPECT_EQ(event->stack, std::nullopt);
-  EXPECT_EQ(json::write(*event->fields), R"({"a":[1]})");
-  const auto no_fields = json::decode_text<WebviewDiagnosticEvent>(
+  EXPECT_EQ(json::write(event->fields), R"({"a":[1]})");
+  const auto no_fields = json::decode_text<WebviewDiagnosticEventInput>(
       R"({"message":"m","event":"e","target":"t","level":"info","fields":null})");
   ASSERT_TRUE(no_fields.has_value());
-  EXPECT_EQ(no_fields->fields, std::nullopt);
+  EXPECT_TRUE(no_fields->fields.is_null());
   // Any JSON value decodes as fields; the body refuses what is not an object.
-  EXPECT_TRUE(json::decode_text<WebviewDiagnosticEvent>(
+  EXPECT_TRUE(json::decode_text<WebviewDiagnosticEventInput>(
                   R"({"message":"m","event":"e","target":"t","level":"info","fields":[]})")
                   .has_value());
 
@@ -184,13 +186,13 @@ TEST(WebviewDiagnosticInput, DecodesStrictly) {
       {R"({"event":"e","message":7})", "invalid type: integer `7`, expected a string"},
   };
   for (const auto& r : refused) {
-    const auto report = json::decode_text<WebviewDiagnosticReport>(r.text);
+    const auto report = json::decode_text<WebviewDiagnosticInput>(r.text);
     ASSERT_FALSE(report.has_value()) << r.text;
     EXPECT_EQ(report.error().reason, r.reason) << r.text;
   }
-  EXPECT_FALSE(json::decode_text<WebviewDiagnosticBatch>(R"({"events":{}})").has_value());
-  EXPECT_FALSE(json::decode_text<WebviewDiagnosticBatch>(R"({"events":[{"level":"info"}]})").has_value());
-  EXPECT_TRUE(json::decode_text<WebviewDiagnosticBatch>(R"({"events":[]})").has_value());
+  EXPECT_FALSE(json::decode_text<WebviewDiagnosticBatchInput>(R"({"events":{}})").has_value());
+  EXPECT_FALSE(json::decode_text<WebviewDiagnosticBatchInput>(R"({"events":[{"level":"info"}]})").has_value());
+  EXPECT_TRUE(json::decode_text<WebviewDiagnosticBatchInput>(R"({"events":[]})").has_value());
 }
 
 }  // namespace

@@ -171,11 +171,11 @@ TEST_F(FailureReport, TheUpgradePathFollowsTheRecoveryState) {
       {"unresolved", "upgrade_pdf_runtime", UpgradeRecoveryStatus{"op", true, false, true},
        "Library recovery is not finished", "Close Tamrel"},
       {"restored", "upgrade_candidate", UpgradeRecoveryStatus{"op", true, true, false}, "Your library is restored",
-       "Close Tamrel"},
+       "Update on next launch,Keep restored library"},
       {"checkpoint retained", "upgrade_candidate", UpgradeRecoveryStatus{"op", true, false, false},
        "Library update stopped", "Recovery options,Close Tamrel"},
       {"neither", "upgrade_commit", UpgradeRecoveryStatus{"op", false, false, false}, "Library update needs attention",
-       "Close Tamrel"},
+       "Update on next launch,Close without updating"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
@@ -189,7 +189,14 @@ TEST_F(FailureReport, TheUpgradePathFollowsTheRecoveryState) {
     EXPECT_EQ(json::write(*blocked->find("fields")), R"({"startupStage":")" + each.stage + R"("})");
     EXPECT_EQ(find_event(run.log, "upgrade_recovery_metadata_invalid") != nullptr, !each.state.has_value());
     EXPECT_NE(run.standard_error.find("Tamrel library update blocked: " + text + "\n"), std::string::npos);
-    ASSERT_EQ(run.dialogs.size(), 1U);
+    // "Recovery options" leads on to the choose dialog, whose dismissal leads to the retry
+    // confirmation; every other first dialog is the only one.
+    const std::size_t shown = std::string_view(each.name) == "checkpoint retained" ? 3U : 1U;
+    ASSERT_EQ(run.dialogs.size(), shown);
+    if (shown == 3U) {
+      EXPECT_EQ(run.dialogs[1].title, "Choose how to recover your library");
+      EXPECT_EQ(run.dialogs[2].title, "Try the library update again?");
+    }
     EXPECT_EQ(run.dialogs[0].title, each.title);
     EXPECT_EQ(run.dialogs[0].buttons, each.buttons);
     EXPECT_EQ(run.exit_status, 78);

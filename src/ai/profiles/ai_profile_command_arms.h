@@ -1,4 +1,6 @@
-// The command arms of AI profiles: the decode-only arms of `list_embedding_models` and `test_embedding_profile`. Called from the program's wiring, on the wiring thread.
+// The command arms of AI profiles: the decode-only arms of `list_embedding_models`,
+// `test_embedding_profile`, `list_ai_provider_models` and `test_ai_provider_profile`. Called from
+// the program's wiring, on the wiring thread.
 #pragma once
 
 #include "ipc/dispatch/command_arm_registry.h"

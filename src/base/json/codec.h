@@ -1252,6 +1252,17 @@ std::string encode(const T& value) {
   return out;
 }
 
+// The encoding of `value`, or nothing when one of its texts is not UTF-8 (the plain encoding
+// would hold U+FFFD in its place). For stored digests and checkpoints, which must not change
+// what they describe.
+template <class T>
+std::optional<std::string> encode_exact(const T& value) {
+  const std::uint64_t before = replaced_sequence_count();
+  std::string out = encode(value);
+  if (replaced_sequence_count() != before) return std::nullopt;
+  return out;
+}
+
 // The encoding of `value` as a JSON value, for callers that need one.
 template <class T>
 Value to_value(const T& value) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "base/json/number_format.h"
 #include "base/json/string_scan.h"
@@ -23,6 +24,139 @@ constexpr auto kEscape = [] {
   table['\\'] = '\\';
   return table;
 }();
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Appends the escape of the ASCII byte `c`, whose kEscape entry is not 0.
+void append_escape(std::string& out, unsigned char c) {
+  const char escape = kEscape[c];
+  out.push_back('\\');
+  out.push_back(escape);
+  if (escape == 'u') {
+    out.append("00");
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 0xf]);
+  }
+}
+
+// Well-formed UTF-8 (the table of well-formed byte sequences, Unicode chapter 3) as a small
+// automaton. Each state is a multiple of 6, and kUtf8Rows[byte] holds, at bits [s, s + 6), the
+// state that follows state s on that byte, so one step is a table load and a shift with no
+// branch. The narrowed second bytes after E0, ED, F0 and F4 refuse overlong forms, surrogates
+// and values above U+10FFFF.
+enum Utf8State : std::uint64_t {
+  kAccept = 0,
+  kError = 6,      // every byte leads back here
+  kOneMore = 12,   // one continuation byte 80..BF left
+  kTwoMore = 18,
+  kThreeMore = 24,
+  kAfterE0 = 30,   // A0..BF, then one more
+  kAfterED = 36,   // 80..9F, then one more
+  kAfterF0 = 42,   // 90..BF, then two more
+  kAfterF4 = 48,   // 80..8F, then two more
+};
+
+constexpr Utf8State next_utf8_state(Utf8State from, unsigned byte) {
+  const auto within = [byte](unsigned low, unsigned high) { return byte >= low && byte <= high; };
+  switch (from) {
+    case kAccept:
+      if (byte < 0x80) return kAccept;
+      if (within(0xC2, 0xDF)) return kOneMore;
+      if (byte == 0xE0) return kAfterE0;
+      if (byte == 0xED) return kAfterED;
+      if (within(0xE1, 0xEF)) return kTwoMore;
+      if (byte == 0xF0) return kAfterF0;
+      if (within(0xF1, 0xF3)) return kThreeMore;
+      if (byte == 0xF4) return kAfterF4;
+      return kError;
+    case kOneMore:
+      return within(0x80, 0xBF) ? kAccept : kError;
+    case kTwoMore:
+      return within(0x80, 0xBF) ? kOneMore : kError;
+    case kThreeMore:
+      return within(0x80, 0xBF) ? kTwoMore : kError;
+    case kAfterE0:
+      return within(0xA0, 0xBF) ? kOneMore : kError;
+    case kAfterED:
+      return within(0x80, 0x9F) ? kOneMore : kError;
+    case kAfterF0:
+      return within(0x90, 0xBF) ? kTwoMore : kError;
+    case kAfterF4:
+      return within(0x80, 0x8F) ? kTwoMore : kError;
+    case kError:
+      return kError;
+  }
+  return kError;
+}
+
+constexpr std::array<std::uint64_t, 256> kUtf8Rows = [] {
+  constexpr Utf8State kStates[] = {kAccept,  kError,   kOneMore,  kTwoMore, kThreeMore,
+                                   kAfterE0, kAfterED, kAfterF0, kAfterF4};
+  std::array<std::uint64_t, 256> rows{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (Utf8State from : kStates) rows[byte] |= static_cast<std::uint64_t>(next_utf8_state(from, byte)) << from;
+  }
+  return rows;
+}();
+
+std::uint64_t utf8_step(std::uint64_t state, unsigned char byte) { return kUtf8Rows[byte] >> (state & 63); }
+
+bool is_well_formed(std::string_view text) {
+  std::uint64_t state = kAccept;
+  for (const char c : text) state = utf8_step(state, static_cast<unsigned char>(c));
+  return (state & 63) == kAccept;
+}
+
+// The bytes at `bytes` that belong to one sequence, and whether it is complete. An incomplete
+// one is a "maximal subpart" (the longest start of a well-formed sequence, or one byte that can
+// start none) and stands for one U+FFFD.
+struct SequenceSpan {
+  std::size_t length;
+  bool complete;
+};
+SequenceSpan sequence_span(const unsigned char* bytes, std::size_t available) {
+  std::uint64_t state = kAccept;
+  std::size_t length = 0;
+  while (length < available) {
+    const std::uint64_t next = utf8_step(state, bytes[length]);
+    if ((next & 63) == kError) break;
+    state = next;
+    ++length;
+    if ((state & 63) == kAccept) return {length, true};
+  }
+  return {length == 0 ? 1 : length, false};
+}
+
+// The slow form of append_string for text that is not well-formed UTF-8: every maximal subpart
+// of an ill-formed sequence becomes U+FFFD, so the output stays valid UTF-8 and the rest of the
+// text is kept.
+thread_local std::uint64_t replaced_sequences = 0;
+
+void append_string_replacing(std::string& out, std::string_view text) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = bytes[i];
+    if (c < 0x80) {
+      if (kEscape[c] != 0) {
+        append_escape(out, c);
+      } else {
+        out.push_back(static_cast<char>(c));
+      }
+      ++i;
+      continue;
+    }
+    const SequenceSpan span = sequence_span(bytes + i, text.size() - i);
+    if (span.complete) {
+      out.append(text.substr(i, span.length));
+    } else {
+      out.append(kReplacement);
+      ++replaced_sequences;
+    }
+    i += span.length;
+  }
+}
 
 void append_pretty(std::string& out, const Value& value, int depth) {
   auto indent = [&](int level) {
@@ -75,9 +209,11 @@ void append_pretty(std::string& out, const Value& value, int depth) {
 
 }  // namespace
 
+std::uint64_t replaced_sequence_count() noexcept { return replaced_sequences; }
+
 void append_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
+  const std::size_t start = out.size();
   const char* p = text.data();
   const char* const end = p + text.size();
   std::uint64_t seen = 0;
@@ -85,16 +221,15 @@ void append_string(std::string& out, std::string_view text) {
     const char* special = detail::find_string_special(p, end, seen);
     out.append(p, special);
     if (special == end) break;
-    const auto c = static_cast<unsigned char>(*special);
-    const char escape = kEscape[c];
-    out.push_back('\\');
-    out.push_back(escape);
-    if (escape == 'u') {
-      out.append("00");
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xf]);
-    }
+    append_escape(out, static_cast<unsigned char>(*special));
     p = special + 1;
+  }
+  // Text from outside (file names, extracted text) may hold bytes that are not UTF-8. Written
+  // raw they would make the whole answer or stored record unreadable, so such text is written
+  // again with replacement characters; pure ASCII never needs the check.
+  if ((seen & detail::kHighBits) != 0 && !is_well_formed(text)) {
+    out.resize(start);
+    append_string_replacing(out, text);
   }
   out.push_back('"');
 }

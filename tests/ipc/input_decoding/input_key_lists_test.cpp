@@ -44,6 +44,8 @@ TEST(InputKeyLists, RegisteredRecordsRefuseUnknownKeysListingTheirKeysInOrder) {
        {"operationId", "draftKind", "targetEntityId", "contextEntityId", "baseRevision", "payloadSchemaVersion",
         "initialPayload"}},
       {"SaveEditorDraftInput", {"save_editor_draft"}, {"draftId", "revision", "payloadSchemaVersion", "payload", "assetIds"}},
+      {"CommitEditorDraftInput", {"commit_editor_draft"}, {"draftId", "revision", "targetEntityId"}},
+      {"DiscardEditorDraftInput", {"discard_editor_draft"}, {"draftId", "revision"}},
       {"SaveCollectionStudyGuideOverlayInput", {"save_collection_study_guide_overlay"},
        {"overlayId", "collectionId", "guideId", "blockKey", "overlayKind", "baseContentHash", "richDoc", "plainText",
         "expectedRevision"}},
@@ -116,6 +118,15 @@ TEST(InputKeyLists, RegisteredRecordsRefuseUnknownKeysListingTheirKeysInOrder) {
   EXPECT_NE(declared("OpenEditorDraftInput"), nullptr);
   EXPECT_NE(declared("SaveEditorDraftInput"), nullptr);
   EXPECT_NE(declared("DiscardCollectionStudyGuideOverlayInput"), nullptr);
+  // So are the records of the study-guide, deck, collection and device-sync commands.
+  for (const char* record :
+       {"SaveCollectionStudyGuideOverlayInput", "SaveStudyGuideOverlayInput", "DeleteDocumentStudyGuideInput",
+        "ListStudyGuidesInput", "UpdateDeckInput", "UpdateDeckFolderInput", "MoveDeckInLibraryInput",
+        "DeckCardSummaryQuery", "SaveLessonProgressInput", "UpdateDocumentCollectionInput",
+        "DeleteDocumentCollectionInput", "AddDocumentCollectionMembershipInput",
+        "MoveDocumentCollectionMembershipInput", "RemoveDocumentCollectionMembershipInput", "StartDevicePairingInput"}) {
+    EXPECT_NE(declared(record), nullptr) << record;
+  }
   report_unregistered("keyList", unregistered);
 }
 
@@ -286,6 +297,11 @@ TEST(InputKeyLists, RegisteredArrayFormsHaveTheirElementKindsAndDefaults) {
     check_array_form(*record, row.elements);
   }
   EXPECT_NE(declared("SaveEditorDraftInput"), nullptr);
+  for (const char* record : {"DeckCardSummaryQuery", "UpdateDeviceSyncNameInput", "WebviewDiagnosticInput",
+                             "ImportImageInput", "BeginStudyTargetBundleInput", "GetCardMarkSourceInput",
+                             "SetDocumentFigureHiddenInput", "StartPracticeInput", "GetDocumentAnnotationsInput"}) {
+    EXPECT_NE(declared(record), nullptr) << record;
+  }
   report_unregistered("arrayForm", unregistered);
 }
 

@@ -1,0 +1,23 @@
+CREATE TABLE editor_drafts (
+  id TEXT PRIMARY KEY CHECK (length(id) = 32),
+  open_operation_id TEXT NOT NULL UNIQUE CHECK (length(open_operation_id) = 32),
+  draft_kind TEXT NOT NULL CHECK (draft_kind IN ('card', 'template', 'bulk_cards', 'ai_profile')),
+  target_entity_id TEXT,
+  context_entity_id TEXT,
+  base_revision INTEGER CHECK (base_revision IS NULL OR base_revision >= 1),
+  payload_schema_version INTEGER NOT NULL CHECK (payload_schema_version >= 1),
+  payload_json TEXT NOT NULL,
+  payload_sha256 TEXT NOT NULL CHECK (length(payload_sha256) = 64),
+  revision INTEGER NOT NULL DEFAULT 1 CHECK (revision >= 1),
+  state TEXT NOT NULL CHECK (state IN ('active', 'committed', 'discarded', 'conflicted')),
+  asset_draft_id TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  last_opened_at INTEGER NOT NULL,
+  committed_at INTEGER,
+  discarded_at INTEGER,
+  conflicted_at INTEGER,
+  CHECK (committed_at IS NULL OR discarded_at IS NULL),
+  CHECK (committed_at IS NULL OR conflicted_at IS NULL),
+  CHECK (discarded_at IS NULL OR conflicted_at IS NULL)
+) STRICT;

@@ -1,0 +1,12 @@
+// The arm of `generate_document_study_guide`, so far decode-only: it decodes its input record
+// exactly and answers the interim record. Called from the program's wiring, on the wiring
+// thread.
+#pragma once
+
+#include "ipc/dispatch/command_arm_registry.h"
+
+namespace tamrel {
+
+void register_study_guide_generation_command_arms(CommandArmRegistry& registry);
+
+}  // namespace tamrel
