@@ -28,6 +28,8 @@
 #include "ipc/diagnostic_command_arms.h"
 #include "ipc/dispatch/command_arms.h"
 #include "ipc/records/record_decoding_arms.h"
+#include "ipc/records/study_input_arms.h"
+#include "ipc/records/study_and_ai_input_arms.h"
 #include "knowledge/semantic_command_arms.h"
 #include "lessons/lesson_command_arms.h"
 #include "library_backup/library_backup_command_arms.h"
@@ -99,6 +101,8 @@ CommandArmRegistry wire_native_command_arms() {
   register_ui_checkpoint_command_arms(registry);
   register_speech_input_command_arms(registry);
   register_record_decoding_arms(registry);
+  register_study_input_arms(registry);
+  register_study_and_ai_input_arms(registry);
   register_collection_command_arms(registry);
   register_document_input_arms(registry);
   register_image_set_command_arms(registry);

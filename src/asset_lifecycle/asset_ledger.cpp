@@ -54,19 +54,36 @@ Result<std::vector<DraftImage>> images_of_draft(sqlite::Connection& connection, 
     auto row = ledger_sql::mapped(statement->step(), sql.location);
     if (!row) return std::unexpected(std::move(row.error()));
     if (!*row) return images;
-    auto id = ledger_sql::mapped(statement->read_text(0), sql.location);
-    if (!id) return std::unexpected(std::move(id.error()));
-    auto relative = ledger_sql::mapped(statement->read_text(1), sql.location);
-    if (!relative) return std::unexpected(std::move(relative.error()));
-    auto staged = ledger_sql::mapped(statement->read_optional_text(2), sql.location);
-    if (!staged) return std::unexpected(std::move(staged.error()));
-    images.push_back(DraftImage{std::move(*id), std::move(*relative), std::move(*staged)});
+    DraftImage image;
+    if (auto read = ledger_sql::read_row(*statement, sql.location, image.id, image.relative_path,
+                                         image.staged_relative_path);
+        !read) {
+      return std::unexpected(std::move(read.error()));
+    }
+    images.push_back(std::move(image));
   }
 }
 
 bool entry_exists(const std::filesystem::path& file) {
   std::error_code error;
   return std::filesystem::exists(std::filesystem::symlink_status(file, error));
+}
+
+// Adds the files of a released image: its staged file, and its active file when an entry exists
+// there (a symbolic link is not followed). A row with any path that is not a managed relative
+// path is damaged or hostile: each such path is logged and none of the row's files is touched.
+void collect_released_files(const AppPaths& paths, const DraftImage& image,
+                            std::vector<std::filesystem::path>& released) {
+  std::optional<std::filesystem::path> staged;
+  bool managed = true;
+  if (image.staged_relative_path) {
+    staged = managed_asset_file(paths, image.id, "staged_relative_path", *image.staged_relative_path);
+    managed = staged.has_value();
+  }
+  const auto active = managed_asset_file(paths, image.id, "relative_path", image.relative_path);
+  if (!managed || !active) return;
+  if (staged) released.push_back(std::move(*staged));
+  if (entry_exists(*active)) released.push_back(*active);
 }
 
 }  // namespace
@@ -102,15 +119,7 @@ Result<std::vector<std::filesystem::path>> mark_asset_deleted(sqlite::Connection
     if (!owners) return std::unexpected(std::move(owners.error()));
     if (*owners > 0) continue;
 
-    if (image.staged_relative_path) {
-      if (auto file = managed_asset_file(paths, image.id, "staged_relative_path", *image.staged_relative_path)) {
-        released.push_back(std::move(*file));
-      }
-    }
-    if (auto file = managed_asset_file(paths, image.id, "relative_path", image.relative_path);
-        file && entry_exists(*file)) {
-      released.push_back(std::move(*file));
-    }
+    collect_released_files(paths, image, released);
 
     auto retired = ledger_sql::execute(
         connection,

@@ -4,8 +4,8 @@
 //
 // Every relative path read from `assets` is checked as a managed relative path before it is
 // joined to the data directory; a path that fails is logged ("managed_asset_path_refused") and
-// its file is left alone, so that a damaged or hostile row can never name a file outside the
-// library. The database operations run on a connection the caller holds inside the database
+// none of its row's files is touched, so that a damaged or hostile row can never name a file
+// outside the library. The database operations run on a connection the caller holds inside the database
 // wrapper, inside the caller's transaction, and open none themselves. remove_asset_files runs
 // after the caller has committed and released the connection lock. Any thread.
 #pragma once
@@ -44,8 +44,9 @@ std::optional<std::filesystem::path> managed_asset_file(const AppPaths& paths, s
 // and that no saved content uses becomes 'deleted' (`draft_id` NULL, `deleted_at` kept or `now`,
 // `updated_at` = `now`, `lifecycle_reason` = `reason`, the staged path kept) with one history
 // event "deleted" from its staged path; its staged file, and its active file when an entry
-// exists there (a symbolic link is not followed), join the answer. The first failure stops the
-// walk; the caller rolls back, and no file has been touched.
+// exists there (a symbolic link is not followed), join the answer, unless the row holds a path
+// that is not a managed relative path. The first failure stops the walk; the caller rolls back,
+// and no file has been touched.
 Result<std::vector<std::filesystem::path>> mark_asset_deleted(sqlite::Connection& connection, const AppPaths& paths,
                                                               std::string_view image_draft_id,
                                                               const std::set<std::string>& keep, std::int64_t now,

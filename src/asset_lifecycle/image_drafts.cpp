@@ -28,21 +28,11 @@ Result<std::optional<ImageState>> read_image_state(sqlite::Connection& connectio
   if (!row) return std::unexpected(std::move(row.error()));
   if (!*row) return std::nullopt;
   ImageState image;
-  auto state = ledger_sql::mapped(statement->read_text(0), sql.location);
-  if (!state) return std::unexpected(std::move(state.error()));
-  image.lifecycle_state = std::move(*state);
-  auto draft = ledger_sql::mapped(statement->read_optional_text(1), sql.location);
-  if (!draft) return std::unexpected(std::move(draft.error()));
-  image.draft_id = std::move(*draft);
-  auto staged = ledger_sql::mapped(statement->read_optional_text(2), sql.location);
-  if (!staged) return std::unexpected(std::move(staged.error()));
-  image.staged_relative_path = std::move(*staged);
-  auto relative = ledger_sql::mapped(statement->read_text(3), sql.location);
-  if (!relative) return std::unexpected(std::move(relative.error()));
-  image.relative_path = std::move(*relative);
-  auto deleted = ledger_sql::mapped(statement->read_bool(4), sql.location);
-  if (!deleted) return std::unexpected(std::move(deleted.error()));
-  image.deleted = *deleted;
+  if (auto read = ledger_sql::read_row(*statement, sql.location, image.lifecycle_state, image.draft_id,
+                                       image.staged_relative_path, image.relative_path, image.deleted);
+      !read) {
+    return std::unexpected(std::move(read.error()));
+  }
   return image;
 }
 
@@ -53,22 +43,28 @@ bool managed_file_present(const AppPaths& paths, std::string_view asset_id, std:
   return file && std::filesystem::is_regular_file(*file, error);
 }
 
+// The refusals by lifecycle state, in the order of the ledger's table of checks.
 Result<void> check_one(const ImageState& image, const AppPaths& paths, std::string_view asset_id,
                        std::string_view image_draft_id) {
-  if (image.deleted || image.lifecycle_state == "deleted") return std::unexpected(asset_errors::asset_not_found());
-  if (image.lifecycle_state == "missing" ||
-      (image.lifecycle_state == "ready" && !managed_file_present(paths, asset_id, "relative_path", image.relative_path))) {
-    return std::unexpected(asset_errors::asset_missing(asset_id));
+  const std::string& state = image.lifecycle_state;
+  if (image.deleted) return std::unexpected(asset_errors::asset_not_found());
+  if (state == "ready") {
+    if (!managed_file_present(paths, asset_id, "relative_path", image.relative_path)) {
+      return std::unexpected(asset_errors::asset_missing(asset_id));
+    }
+    return {};
   }
-  if (image.lifecycle_state == "staged") {
+  if (state == "staged") {
     if (image.draft_id != image_draft_id) return std::unexpected(asset_errors::asset_draft_mismatch());
     if (!image.staged_relative_path) return std::unexpected(asset_errors::asset_stage_without_path());
     if (!managed_file_present(paths, asset_id, "staged_relative_path", *image.staged_relative_path)) {
       return std::unexpected(asset_errors::asset_stage_file_missing());
     }
+    return {};
   }
-  if (image.lifecycle_state == "quarantined") return std::unexpected(asset_errors::asset_quarantined());
-  return {};
+  if (state == "missing") return std::unexpected(asset_errors::asset_missing(asset_id));
+  if (state == "quarantined") return std::unexpected(asset_errors::asset_quarantined());
+  return std::unexpected(asset_errors::asset_not_found());  // 'deleted'
 }
 
 Result<void> changed_any(Result<std::int64_t> changed) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -47,6 +49,46 @@ Result<sqlite::Statement> prepare_bound(sqlite::Connection& connection, SqlText 
     return std::unexpected(database::database_error(bound.error(), sql.location));
   }
   return std::move(*statement);
+}
+
+namespace detail {
+inline sqlite::SqliteResult<std::string> read_column(const sqlite::Statement& statement, int column, std::string*) {
+  return statement.read_text(column);
+}
+inline sqlite::SqliteResult<std::optional<std::string>> read_column(const sqlite::Statement& statement, int column,
+                                                                   std::optional<std::string>*) {
+  return statement.read_optional_text(column);
+}
+inline sqlite::SqliteResult<std::int64_t> read_column(const sqlite::Statement& statement, int column, std::int64_t*) {
+  return statement.read_int64(column);
+}
+inline sqlite::SqliteResult<std::optional<std::int64_t>> read_column(const sqlite::Statement& statement, int column,
+                                                                    std::optional<std::int64_t>*) {
+  return statement.read_optional_int64(column);
+}
+inline sqlite::SqliteResult<bool> read_column(const sqlite::Statement& statement, int column, bool*) {
+  return statement.read_bool(column);
+}
+}  // namespace detail
+
+// Reads the current row's columns, in select order, into `out` (text, optional text, int64,
+// optional int64 or bool, by the type of each); the first failure, mapped, is the answer.
+template <class... Values>
+Result<void> read_row(const sqlite::Statement& statement, const std::source_location& location, Values&... out) {
+  int column = 0;
+  std::optional<CommandError> failure;
+  const auto read_one = [&](auto& value) {
+    if (failure) return;
+    auto read = detail::read_column(statement, column++, &value);
+    if (!read) {
+      failure = database::database_error(read.error(), location);
+      return;
+    }
+    value = std::move(*read);
+  };
+  (read_one(out), ...);
+  if (failure) return std::unexpected(std::move(*failure));
+  return {};
 }
 
 // Runs the statement to its end; answers the number of rows it changed.

@@ -3,8 +3,9 @@
 // the question's order, and the question's explanation. It is frozen inside a checked attempt's
 // checkpoint and compared member by member when a checkpoint is read again, so its JSON form is
 // exact: members in declared order, optional values written as null, an absent optional member
-// read as none. Rich content (rationales, the corrected statement, the explanation) is opaque
-// JSON; a JSON null there means none. Plain data; any thread.
+// read as none; counts and positions are sizes ("usize" in failure texts). Rich content
+// (rationales, the corrected statement, the explanation) is opaque JSON; a JSON null there means
+// none. Plain data; any thread.
 #pragma once
 
 #include <cstdint>
@@ -91,8 +92,8 @@ constexpr auto describe_json(json::For<PlacementFeedback>) {
 }
 constexpr auto describe_json(json::For<PositionFeedback>) {
   return json::record<PositionFeedback>("PositionFeedback", json::required("itemId", &PositionFeedback::item_id),
-                                        json::optional("selectedPosition", &PositionFeedback::selected_position),
-                                        json::required("expectedPosition", &PositionFeedback::expected_position));
+                                        json::optional<json::Usize>("selectedPosition", &PositionFeedback::selected_position),
+                                        json::required<json::Usize>("expectedPosition", &PositionFeedback::expected_position));
 }
 constexpr auto describe_json(json::For<ComponentFeedback>) {
   return json::tagged<ComponentFeedback>("ComponentFeedback", "kind", json::variant<ChoiceFeedback>("choice", "Choice"),
@@ -103,8 +104,8 @@ constexpr auto describe_json(json::For<ComponentFeedback>) {
 constexpr auto describe_json(json::For<Evaluation>) {
   return json::record<Evaluation>(
       "Evaluation", json::required("gradingPolicyVersion", &Evaluation::grading_policy_version),
-      json::required("verdict", &Evaluation::verdict), json::required("matchedCount", &Evaluation::matched_count),
-      json::required("requiredCount", &Evaluation::required_count),
+      json::required("verdict", &Evaluation::verdict), json::required<json::Usize>("matchedCount", &Evaluation::matched_count),
+      json::required<json::Usize>("requiredCount", &Evaluation::required_count),
       json::required("components", &Evaluation::components), json::optional("explanation", &Evaluation::explanation));
 }
 

@@ -18,9 +18,9 @@ Result<std::vector<std::string>> identifiers(sqlite::Connection& connection, led
     auto row = ledger_sql::mapped(statement->step(), sql.location);
     if (!row) return std::unexpected(std::move(row.error()));
     if (!*row) return ids;
-    auto id = ledger_sql::mapped(statement->read_text(0), sql.location);
-    if (!id) return std::unexpected(std::move(id.error()));
-    ids.push_back(std::move(*id));
+    std::string id;
+    if (auto read = ledger_sql::read_row(*statement, sql.location, id); !read) return std::unexpected(read.error());
+    ids.push_back(std::move(id));
   }
 }
 
@@ -33,38 +33,12 @@ Result<std::optional<EditorDraftRecord>> load_first(sqlite::Connection& connecti
   auto row = ledger_sql::mapped(statement->step(), sql.location);
   if (!row) return std::unexpected(std::move(row.error()));
   if (!*row) return std::nullopt;
-  auto id = ledger_sql::mapped(statement->read_text(0), sql.location);
-  if (!id) return std::unexpected(std::move(id.error()));
-  auto draft = load_editor_draft(connection, *id);
+  std::string id;
+  if (auto read = ledger_sql::read_row(*statement, sql.location, id); !read) return std::unexpected(read.error());
+  auto draft = load_editor_draft(connection, id);
   if (!draft) return std::unexpected(std::move(draft.error()));
   return std::move(*draft);
 }
-
-// Reads the columns of the current row in select order.
-class RowReader {
- public:
-  RowReader(const sqlite::Statement& statement, const std::source_location& location)
-      : statement_(statement), location_(location) {}
-
-  template <class T>
-  bool read(T& out, sqlite::SqliteResult<T> (sqlite::Statement::*reader)(int) const) {
-    if (failure_) return false;
-    auto value = ledger_sql::mapped((statement_.*reader)(column_++), location_);
-    if (!value) {
-      failure_ = std::move(value.error());
-      return false;
-    }
-    out = std::move(*value);
-    return true;
-  }
-  std::optional<CommandError>& failure() { return failure_; }
-
- private:
-  const sqlite::Statement& statement_;
-  const std::source_location& location_;
-  int column_ = 0;
-  std::optional<CommandError> failure_;
-};
 
 }  // namespace
 
@@ -95,19 +69,13 @@ Result<std::optional<StoredEditorDraft>> read_stored_editor_draft(sqlite::Connec
   StoredEditorDraft stored;
   EditorDraftRecord& draft = stored.draft;
   draft.id = std::string(draft_id);
-  RowReader reader(*statement, sql.location);
-  using S = sqlite::Statement;
-  const bool complete = reader.read(stored.draft_kind, &S::read_text) &&
-                        reader.read(draft.target_entity_id, &S::read_optional_text) &&
-                        reader.read(draft.context_entity_id, &S::read_optional_text) &&
-                        reader.read(draft.base_revision, &S::read_optional_int64) &&
-                        reader.read(draft.payload_schema_version, &S::read_int64) &&
-                        reader.read(stored.payload_json, &S::read_text) && reader.read(draft.revision, &S::read_int64) &&
-                        reader.read(draft.state, &S::read_text) &&
-                        reader.read(draft.asset_draft_id, &S::read_optional_text) &&
-                        reader.read(draft.created_at, &S::read_int64) && reader.read(draft.updated_at, &S::read_int64) &&
-                        reader.read(draft.last_opened_at, &S::read_int64);
-  if (!complete) return std::unexpected(std::move(*reader.failure()));
+  if (auto read = ledger_sql::read_row(*statement, sql.location, stored.draft_kind, draft.target_entity_id,
+                                       draft.context_entity_id, draft.base_revision, draft.payload_schema_version,
+                                       stored.payload_json, draft.revision, draft.state, draft.asset_draft_id,
+                                       draft.created_at, draft.updated_at, draft.last_opened_at);
+      !read) {
+    return std::unexpected(std::move(read.error()));
+  }
   return stored;
 }
 

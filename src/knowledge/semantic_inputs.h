@@ -11,7 +11,8 @@
 
 namespace tamrel::knowledge {
 
-// `preview_semantic_preparation`, and the `selection` of the next two records.
+// `preview_semantic_preparation`, `get_semantic_preparation`, and the `selection` of the next two
+// records.
 struct PreparationScope {
   StudyScope scope;
   bool include_conversations = false;
@@ -20,8 +21,7 @@ struct PreparationScope {
 constexpr auto describe_json(json::For<PreparationScope>) {
   return json::record<PreparationScope>(
       "PreparationScope",
-      json::required<json::ConvertedFrom<ScopeWire, &convert_scope_wire, &scope_wire_of>>("scope",
-                                                                                          &PreparationScope::scope),
+      json::required<StudyScopeField>("scope", &PreparationScope::scope),
       json::defaulted("includeConversations", &PreparationScope::include_conversations));
 }
 

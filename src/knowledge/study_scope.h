@@ -80,4 +80,11 @@ Result<StudyScope> convert_scope_wire(ScopeWire wire);
 // The wire form of a checked scope (what encoding writes back).
 ScopeWire scope_wire_of(const StudyScope& scope);
 
+// The study-scope field kind: a member declared with this codec is read as a ScopeWire when its
+// key is met and converted at once, so a refusal ends the record's decoding with the
+// conversion's message alone; it is written back in its wire form. For example
+//   json::required<StudyScopeField>("defaultScope", &R::default_scope)
+//   json::optional<StudyScopeField>("scope", &R::scope)   // null or absent: no scope
+using StudyScopeField = json::ConvertedFrom<ScopeWire, &convert_scope_wire, &scope_wire_of>;
+
 }  // namespace tamrel::knowledge

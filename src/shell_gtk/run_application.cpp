@@ -49,6 +49,7 @@ WorkCheck registry_work(KeyedScopeRegistry& registry) {
 
 void setup_step(GtkShell& shell, TaskRuntime& runtime) {
   database::register_stored_payload_checks(database::library_open_checks());
+  wire_startup_recovery_steps(external_file_recovery());
   register_document_task_check([] { return registry_work(document_task_registry()); });
   register_learning_operation_check([] { return registry_work(learning_operation_registry()); });
   set_explicit_recovery_pool(&runtime.blocking());

@@ -21,27 +21,27 @@ GroupedItem grouped(std::string id, std::string category) {
 }
 
 QuestionDefinition single_choice() {
-  return {1, SingleChoiceQuestion{{option("a"), option("b"), option("c")}, "b", json::Value("explained")}};
+  return {1, SingleChoiceQuestion{json::Value("prompt"), {option("a"), option("b"), option("c")}, "b", json::Value("explained")}};
 }
 QuestionDefinition select_all() {
-  return {1, SelectAllQuestion{{option("a"), option("b"), option("c")}, {"a", "b"}, json::Value()}};
+  return {1, SelectAllQuestion{json::Value("prompt"), {option("a"), option("b"), option("c")}, {"a", "b"}, json::Value()}};
 }
 QuestionDefinition true_false() {
   return {1, TrueFalseQuestion{json::Value("The sky is green."), false, json::Value(), json::Value("It is blue.")}};
 }
 QuestionDefinition matching() {
-  return {1, MatchingQuestion{{pair("l1", "r1"), pair("l2", "r2"), pair("l3", "r3")}, json::Value()}};
+  return {1, MatchingQuestion{json::Value("prompt"), {pair("l1", "r1"), pair("l2", "r2"), pair("l3", "r3")}, json::Value()}};
 }
 QuestionDefinition grouping() {
-  return {1, GroupingQuestion{{item("fruit"), item("tool")},
+  return {1, GroupingQuestion{json::Value("prompt"), {item("fruit"), item("tool")},
                               {grouped("apple", "fruit"), grouped("pear", "fruit"), grouped("saw", "tool")},
                               json::Value()}};
 }
 QuestionDefinition ordering() {
-  return {1, OrderingQuestion{{item("first"), item("second"), item("third"), item("fourth")}, json::Value()}};
+  return {1, OrderingQuestion{json::Value("prompt"), {item("first"), item("second"), item("third"), item("fourth")}, json::Value()}};
 }
 QuestionDefinition image_occlusion() {
-  return {1, ImageOcclusionQuestion{"asset", {}, {OcclusionQuestion{"q1", {}, {}, {}, {"m1"}, "hide_one"}}}};
+  return {1, ImageOcclusionQuestion{"asset", {}, {OcclusionQuestion{"q1", {}, {}, {}, {"m1"}, OcclusionMode::hide_target}}}};
 }
 
 std::vector<Assignment> assign(std::initializer_list<std::pair<const char*, const char*>> pairs) {

@@ -41,3 +41,29 @@ finish() {
   fi
   echo "all checks passed"
 }
+
+# check_answers_by_id OUT EXPECTED: the answers in the file OUT against the array named
+# EXPECTED, whose element I is the one line that request id I+1 must be answered with.
+check_answers_by_id() {
+  local out=$1
+  local -n expected_by_id=$2
+  local i id answer
+  for i in "${!expected_by_id[@]}"; do
+    id=$((i + 1))
+    answer=$(grep -E "^\{\"id\":$id," "$out" || true)
+    check "one answer for request $id" 1 "$(printf '%s' "$answer" | grep -c . || true)"
+    check "answer of request $id" "${expected_by_id[$i]}" "$answer"
+  done
+}
+
+# check_not_unavailable COMMANDS: each command of the array named COMMANDS is listed as
+# decode-only or implemented, none as unavailable.
+check_not_unavailable() {
+  local -n listed_commands=$1
+  local listing="$scratch/command-listing" c status_of
+  headless --list-commands >"$listing"
+  for c in "${listed_commands[@]}"; do
+    status_of=$(grep -P "^$c\t" "$listing" | cut -f4)
+    [[ "$status_of" == "decode-only" || "$status_of" == "implemented" ]] || check "status of $c" "decode-only" "$status_of"
+  done
+}

@@ -241,6 +241,17 @@ TEST_F(EditorDraftCommitDiscard, DiscardReleasesOnlyTheDraftsOwnImagesAfterCommi
             errors::invalid_revision());
 }
 
+TEST_F(EditorDraftCommitDiscard, DiscardThatFailsAfterReleasingImagesRemovesNoFile) {
+  const EditorDraftRecord card = open(EditorDraftKind::card, 1);
+  const auto own_file = stage_image(hex_id(501), *card.asset_draft_id);
+  exec("CREATE TRIGGER refuse_draft_update BEFORE UPDATE ON editor_drafts BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  const std::string before = draft_tables();
+  EXPECT_EQ(discard_editor_draft(database_, paths_, DiscardEditorDraftInput{card.id, 1}).error().code,
+            "database_error");
+  EXPECT_TRUE(std::filesystem::exists(own_file));
+  EXPECT_EQ(draft_tables(), before);
+}
+
 // A conflicted row carries `conflicted_at`, and the table allows one end stamp per row: the
 // discard clears it rather than failing on the table's check.
 TEST_F(EditorDraftCommitDiscard, DiscardingAConflictedDraftSucceeds) {

@@ -109,7 +109,12 @@ TEST_F(EditorDraftOpenSave, OpenReusesTheActiveDraftOfTheTargetOrContext) {
   EXPECT_NE(open(EditorDraftKind::card, 6, std::nullopt, hex_id(50)).id, card.id);
   const EditorDraftRecord loose = open(EditorDraftKind::ai_profile, 7);
   EXPECT_NE(open(EditorDraftKind::ai_profile, 8).id, loose.id);
-  EXPECT_EQ(value("SELECT COUNT(*) FROM editor_drafts"), "6");
+  // A context alone never finds a draft that has a target; a target never finds a draft without.
+  const EditorDraftRecord targeted = open(EditorDraftKind::template_, 9, hex_id(80), hex_id(81));
+  EXPECT_NE(open(EditorDraftKind::template_, 10, std::nullopt, hex_id(81)).id, targeted.id);
+  const EditorDraftRecord untargeted = open(EditorDraftKind::ai_profile, 11, std::nullopt, hex_id(82));
+  EXPECT_NE(open(EditorDraftKind::ai_profile, 12, hex_id(83), hex_id(82)).id, untargeted.id);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM editor_drafts"), "10");
 }
 
 TEST_F(EditorDraftOpenSave, InvalidOpenInputWritesNothing) {
@@ -267,6 +272,18 @@ TEST_F(EditorDraftOpenSave, AutosaveReleasesDroppedImagesAndRemovesTheirFilesAft
   EXPECT_EQ(rows("SELECT asset_id FROM editor_draft_assets"), kept + "\n");
 }
 
+// The images are released inside the transaction; when a later step fails, the rollback puts
+// them back and their files stay.
+TEST_F(EditorDraftOpenSave, AutosaveThatFailsAfterReleasingImagesRemovesNoFile) {
+  const EditorDraftRecord card = open(EditorDraftKind::card, 1);
+  const auto dropped_file = stage_image(hex_id(501), *card.asset_draft_id);
+  exec("CREATE TRIGGER refuse_draft_update BEFORE UPDATE ON editor_drafts BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  const std::string before = draft_tables();
+  EXPECT_EQ(save(card, R"({"v":1})").error().code, "database_error");
+  EXPECT_TRUE(std::filesystem::exists(dropped_file));
+  EXPECT_EQ(draft_tables(), before);
+}
+
 TEST_F(EditorDraftOpenSave, AutosaveRefusesImagesThatAreNotUsable) {
   const EditorDraftRecord card = open(EditorDraftKind::card, 1);
   const EditorDraftRecord other = open(EditorDraftKind::card, 2);
@@ -304,22 +321,31 @@ TEST_F(EditorDraftOpenSave, AutosaveRefusesImagesThatAreNotUsable) {
   EXPECT_TRUE(save(card, "{}", {hex_id(605)}).has_value());
 }
 
-TEST_F(EditorDraftOpenSave, ReleasedImageWithAPathOutsideTheLibraryIsRetiredAndItsFileLeftAlone) {
+// A row with one path outside the library is damaged or hostile: it is retired, but none of its
+// files is removed, not even the one its other path names inside the library.
+TEST_F(EditorDraftOpenSave, ReleasedImageWithAPathOutsideTheLibraryIsRetiredAndItsFilesLeftAlone) {
   testing::DiagnosticLogCapture log;
   const EditorDraftRecord card = open(EditorDraftKind::card, 1);
   const std::filesystem::path outside = directory_ / "outside.png";
   std::ofstream(outside) << "keep me";
-  stage_image(hex_id(701), *card.asset_draft_id);
-  exec(fmt::format("UPDATE assets SET staged_relative_path = '../outside.png', relative_path = '/etc/hostname' "
-                   "WHERE id = '{}'",
-                   hex_id(701)));
+  const std::string hostile_stage = hex_id(701), hostile_active = hex_id(702);
+  stage_image(hostile_stage, *card.asset_draft_id);
+  const std::filesystem::path active_file = paths_.app_data_dir / fmt::format("assets/images/{}.png", hostile_stage);
+  std::ofstream(active_file) << "png";
+  exec(fmt::format("UPDATE assets SET staged_relative_path = '../outside.png' WHERE id = '{}'", hostile_stage));
+  const std::filesystem::path staged_file = stage_image(hostile_active, *card.asset_draft_id);
+  exec(fmt::format("UPDATE assets SET relative_path = '../outside.png' WHERE id = '{}'", hostile_active));
 
   ASSERT_TRUE(save(card, "{}").has_value());
   EXPECT_TRUE(std::filesystem::exists(outside));
-  EXPECT_EQ(value(fmt::format("SELECT lifecycle_state FROM assets WHERE id = '{}'", hex_id(701))), "deleted");
+  EXPECT_TRUE(std::filesystem::exists(active_file));
+  EXPECT_TRUE(std::filesystem::exists(staged_file));
+  EXPECT_EQ(rows("SELECT lifecycle_state FROM assets ORDER BY id"), "deleted\ndeleted\n");
   const auto refused = log.events("managed_asset_path_refused");
   ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].find("fields")->find("assetId")->as_string(), hostile_stage);
   EXPECT_EQ(refused[0].find("fields")->find("column")->as_string(), "staged_relative_path");
+  EXPECT_EQ(refused[1].find("fields")->find("assetId")->as_string(), hostile_active);
   EXPECT_EQ(refused[1].find("fields")->find("column")->as_string(), "relative_path");
 }
 

@@ -22,12 +22,12 @@ inline cards::QuestionDefinition fake_question(std::string_view name) {
   using namespace cards;
   const auto choice = [](std::string id) { return ChoiceOption{std::move(id), json::Value("text"), json::Value()}; };
   if (name == "select_all") {
-    return {1, SelectAllQuestion{{choice("a"), choice("b"), choice("c")}, {"a", "b"}, json::Value("because")}};
+    return {1, SelectAllQuestion{json::Value("prompt"), {choice("a"), choice("b"), choice("c")}, {"a", "b"}, json::Value("because")}};
   }
   if (name == "occlusion") {
-    return {1, ImageOcclusionQuestion{"asset", {}, {OcclusionQuestion{"target", {}, {}, {}, {"m"}, "hide_one"}}}};
+    return {1, ImageOcclusionQuestion{"asset", {}, {OcclusionQuestion{"target", {}, {}, {}, {"m"}, OcclusionMode::hide_target}}}};
   }
-  return {1, SingleChoiceQuestion{{choice("a"), choice("b")}, "a", json::Value()}};
+  return {1, SingleChoiceQuestion{json::Value("prompt"), {choice("a"), choice("b")}, "a", json::Value()}};
 }
 
 struct FakeSnapshot {

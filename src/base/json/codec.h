@@ -1248,6 +1248,7 @@ void encode_into(std::string& out, const T& value) {
 template <class T>
 std::string encode(const T& value) {
   std::string out;
+  out.reserve(128);  // most records are small; skips the first few regrowths
   Codec<T>::encode(out, value);
   return out;
 }

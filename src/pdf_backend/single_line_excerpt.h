@@ -1,0 +1,17 @@
+// One bounded line from a failure text, for the report lines of the PDF renderer's binding
+// ("attempt=… detail=…"): control characters other than line feed are dropped, at most 300
+// characters are kept, and each kept line feed becomes a space. Ill-formed UTF-8 is read as
+// U+FFFD, so the line is always well-formed. Pure; any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tamrel::pdf {
+
+inline constexpr std::size_t kExcerptMaxCharacters = 300;
+
+std::string single_line_excerpt(std::string_view text);
+
+}  // namespace tamrel::pdf
