@@ -57,12 +57,7 @@ out="$scratch/answers"
 status=0
 printf '%s\n' "${requests[@]}" | headless --data-dir "$D" >"$out" || status=$?
 check "runner exit status" 0 "$status"
-for i in "${!expected[@]}"; do
-  id=$((i + 1))
-  answer=$(grep -E "^\{\"id\":$id," "$out" || true)
-  check "one answer for request $id" 1 "$(printf '%s' "$answer" | grep -c . || true)"
-  check "answer of request $id" "${expected[$i]}" "$answer"
-done
+check_answers_by_id "$out" expected
 check "no answer is ok" 0 "$(grep -c '"ok"' "$out" || true)"
 
 # The commands wired here are all decoded now.
@@ -76,10 +71,5 @@ commands=(get_semantic_preparation get_analytics get_review_log get_progress_ove
   set_tutor_project_archived delete_tutor_project create_tutor_conversation create_tutor_project_conversation
   change_tutor_memory get_tutor_figure get_tutor_image_input)
 check "commands listed" 38 "${#commands[@]}"
-listing="$scratch/commands"
-headless --list-commands >"$listing"
-for c in "${commands[@]}"; do
-  status_of=$(grep -P "^$c\t" "$listing" | cut -f4)
-  [[ "$status_of" == "decode-only" || "$status_of" == "implemented" ]] || check "status of $c" "decode-only" "$status_of"
-done
+check_not_unavailable commands
 finish

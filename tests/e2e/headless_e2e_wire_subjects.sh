@@ -60,12 +60,7 @@ out="$scratch/answers"
 status=0
 printf '%s\n' "${requests[@]}" | headless --data-dir "$D" >"$out" || status=$?
 check "runner exit status" 0 "$status"
-for i in "${!expected[@]}"; do
-  id=$((i + 1))
-  answer=$(grep -E "^\{\"id\":$id," "$out" || true)
-  check "one answer for request $id" 1 "$(printf '%s' "$answer" | grep -c . || true)"
-  check "answer of request $id" "${expected[$i]}" "$answer"
-done
+check_answers_by_id "$out" expected
 check "no answer is ok" 0 "$(grep -c '"ok"' "$out" || true)"
 
 # None of these commands is left unavailable.
@@ -73,10 +68,5 @@ commands=(create_subject rename_subject move_subject delete_subject move_deck_to
   set_document_study_ranges set_subject_left_out_documents dismiss_subject_filing_review undo_deletion
   save_selection_as_deck prepare_deck_export cancel_study_target_bundle cancel_subject_course_writing
   get_subject_course_writing_progress)
-listing="$scratch/commands"
-headless --list-commands >"$listing"
-for c in "${commands[@]}"; do
-  status_of=$(grep -P "^$c\t" "$listing" | cut -f4)
-  [[ "$status_of" == "decode-only" || "$status_of" == "implemented" ]] || check "status of $c" "decode-only" "$status_of"
-done
+check_not_unavailable commands
 finish
