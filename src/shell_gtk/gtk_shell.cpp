@@ -17,6 +17,7 @@
 #include "logging/diagnostic_log.h"
 #include "platform/application_data_directory.h"
 #include "shell_gtk/gtk_message_dialogs.h"
+#include "shell_gtk/navigation_policy.h"
 #include "shell_gtk/page_scripts.h"
 #include "shell_gtk/scheme_responses.h"
 #include "shell_gtk/synthetic_keys.h"
@@ -255,16 +256,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string uri = text_of(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_frontend_address(uri)) {
+  const PageRequest request =
+      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? PageRequest::new_window : PageRequest::navigation;
+  if (page_request_allowed(request, uri)) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }
   // Another origin, a file dropped on the page, window.open or a link to a new window: the
   // main frame stays on the front end and no window is made.
   webkit_policy_decision_ignore(decision);
-  if (const auto& trace = bound->state->options.trace) {
-    trace->refused_request(type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? "new-window" : "navigation", uri);
-  }
+  if (const auto& trace = bound->state->options.trace) trace->refused_request(page_request_name(request), uri);
   return TRUE;
 }
 

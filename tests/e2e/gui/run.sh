@@ -161,6 +161,18 @@ xdotool mousemove --window "$W" 60 160 click 1
 sleep 2
 check "a file link reaches nothing" test "$(grep -c . "$T/opened")" = 1
 check "the file link's request is refused and traced" test "$(refusals)" = $((refused_before + 1))
+# A middle click is not the page's to take: the engine asks for a new window, which is refused.
+new_window_refused_once() {
+  jq -s -e '[.[] | select(.refused == "new-window" and .url == "https://example.invalid/e2e")] | length == 1' \
+    "$T/trace.jsonl"
+}
+export -f new_window_refused_once
+windows_before=$(wmctrl -l | wc -l)
+xdotool mousemove --window "$W" 60 60 click 2
+check "a middle click on the web link is refused as a new window and traced" until_true 15 new_window_refused_once
+sleep 1
+check "and neither opens a window nor reaches the system opener" \
+  test "$(wmctrl -l | wc -l),$(grep -c . "$T/opened")" = "$windows_before,1"
 
 wmctrl -ic "$W"
 wait_for_exit "$first" 10
