@@ -68,55 +68,13 @@ bool is_multibyte_white_space(const unsigned char* at, std::size_t left) {
 }  // namespace
 
 std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::uint8_t lead = bytes[i];
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    // Length and the allowed range of the second byte, by lead byte (the table of well-formed
-    // UTF-8 byte sequences); later continuation bytes are 80..BF.
-    std::size_t length = 0;
-    std::uint8_t second_low = 0x80;
-    std::uint8_t second_high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) second_low = 0xA0;
-      if (lead == 0xED) second_high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) second_low = 0x90;
-      if (lead == 0xF4) second_high = 0x8F;
-    }
-    if (length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t valid = 1;
-    while (valid < length && i + valid < bytes.size()) {
-      const std::uint8_t byte = bytes[i + valid];
-      const std::uint8_t low = valid == 1 ? second_low : 0x80;
-      const std::uint8_t high = valid == 1 ? second_high : 0xBF;
-      if (byte < low || byte > high) break;
-      ++valid;
-    }
-    if (valid == length) {
-      out.append(reinterpret_cast<const char*>(bytes.data() + i), length);
-    } else {
-      out += kReplacement;  // one replacement for the whole maximal ill-formed subpart
-    }
-    i += valid;
-  }
+  tamrel::utf8::append_lossy(
+      out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return out;
 }
+
 DecodedText decode_text_bytes(std::span<const std::uint8_t> bytes,
                               std::optional<std::string_view> /*encoding_label*/) {
   DecodedText decoded;

@@ -72,6 +72,35 @@ std::size_t decode_sequence(const unsigned char* bytes, std::size_t available, c
   return 0;
 }
 
+// Length of the maximal subpart at `bytes`, where decode_sequence found no well-formed sequence:
+// the bytes that could still start one (lead byte, then second byte within its narrowed range,
+// then continuation bytes), or 1 when the lead byte starts none.
+std::size_t ill_formed_length(const unsigned char* bytes, std::size_t available) {
+  const unsigned char lead = bytes[0];
+  std::size_t length = 0;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (in_range(lead, 0xC2, 0xDF)) {
+    length = 2;
+  } else if (in_range(lead, 0xE0, 0xEF)) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;
+    if (lead == 0xED) second_high = 0x9F;
+  } else if (in_range(lead, 0xF0, 0xF4)) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;
+  } else {
+    return 1;
+  }
+  std::size_t valid = 1;
+  while (valid < length && valid < available &&
+         in_range(bytes[valid], valid == 1 ? second_low : 0x80, valid == 1 ? second_high : 0xBF)) {
+    ++valid;
+  }
+  return valid;
+}
+
 bool is_white_space(char32_t scalar) {
   if (scalar < 0x80) {
     return scalar == 0x20 || (scalar >= 0x09 && scalar <= 0x0D);
@@ -223,6 +252,33 @@ void append_scalar(std::string& out, char32_t scalar) {
                             static_cast<char>(0x80 | (scalar & 0x3F))};
     out.append(encoded, sizeof encoded);
   }
+}
+
+std::size_t append_lossy(std::string& out, std::string_view text) {
+  const unsigned char* bytes = bytes_of(text);
+  const std::size_t size = text.size();
+  std::size_t replaced = 0;
+  std::size_t kept_from = 0;  // start of the well-formed run not yet appended
+  std::size_t offset = 0;
+  while (offset < size) {
+    if (size - offset >= 16 && are_16_ascii(bytes + offset)) {
+      offset += 16;
+      continue;
+    }
+    char32_t ignored = 0;
+    const std::size_t length = decode_sequence(bytes + offset, size - offset, ignored);
+    if (length != 0) {
+      offset += length;
+      continue;
+    }
+    out.append(text.substr(kept_from, offset - kept_from));
+    append_scalar(out, replacement_character);
+    ++replaced;
+    offset += ill_formed_length(bytes + offset, size - offset);
+    kept_from = offset;
+  }
+  out.append(text.substr(kept_from));
+  return replaced;
 }
 
 std::optional<char32_t> decode_next(std::string_view text, std::size_t& offset) {

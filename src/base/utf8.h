@@ -1,11 +1,12 @@
 // UTF-8 text helpers: strict validation, counting and cutting by Unicode scalar values, and
 // trimming by the Unicode White_Space property. Text is held as UTF-8 in std::string and
 // std::string_view throughout the application; these functions never allocate except
-// append_scalar, and returned views point into the argument.
+// append_scalar and append_lossy, and returned views point into the argument.
 //
-// Where input may be ill-formed, every function reads it the way decode_next does: a byte that
-// does not start a well-formed sequence is one unit on its own, so counting, cutting and trimming
-// agree with each other on any input. All functions are pure; any thread may call them.
+// Where input may be ill-formed, every function but append_lossy reads it the way decode_next
+// does: a byte that does not start a well-formed sequence is one unit on its own, so counting,
+// cutting and trimming agree with each other on any input. All functions are pure; any thread
+// may call them.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,12 @@ bool is_white_space_only(std::string_view text);
 // Appends the UTF-8 form of `scalar`. A value that is not a scalar value (a surrogate or above
 // U+10FFFF) is written as U+FFFD so that `out` stays well-formed.
 void append_scalar(std::string& out, char32_t scalar);
+
+// Appends `text` with each maximal ill-formed subpart (the longest start of a well-formed
+// sequence, or one byte that starts none) replaced by one U+FFFD, the Unicode standard's
+// recommended substitution, so that `out` gets valid UTF-8 and keeps every well-formed character.
+// Returns how many subparts were replaced; 0 means `text` was appended unchanged.
+std::size_t append_lossy(std::string& out, std::string_view text);
 
 // Decodes the scalar value starting at `offset` and moves `offset` past it. On an ill-formed
 // byte returns nullopt and moves `offset` by one, so a loop over a text always makes progress.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -248,6 +249,95 @@ TEST(Utf8Cutting, PrefixScalarsTakesWholeCharacters) {
   EXPECT_EQ(prefix_scalars("", 3), "");
   EXPECT_EQ(prefix_scalars("a" + bytes({0xE2, 0x82}) + "b", 2).size(), 2u)
       << "an ill-formed byte is one unit, as count_scalars counts it";
+}
+
+// An independent reading of the replacement rule: the length of a sequence comes from the lead
+// byte's bit pattern; when those bytes are not well-formed, the maximal subpart is the longest
+// start of them that some continuation bytes can still complete, and at least one byte.
+std::string reference_lossy(std::string_view text, std::size_t& replaced) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    if ((lead & 0xE0) == 0xC0) length = 2;
+    if ((lead & 0xF0) == 0xE0) length = 3;
+    if ((lead & 0xF8) == 0xF0) length = 4;
+    if (i + length <= text.size() && reference_is_valid(text.substr(i, length))) {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    std::size_t subpart = 1;
+    for (std::size_t k = std::min(length - 1, text.size() - i); k > 1; --k) {
+      bool completes = false;
+      for (unsigned next = 0x80; next <= 0xBF && !completes; ++next) {
+        const std::string candidate = std::string(text.substr(i, k)) + static_cast<char>(next) +
+                                      std::string(length - k - 1, static_cast<char>(0x80));
+        completes = reference_is_valid(candidate);
+      }
+      if (completes) {
+        subpart = k;
+        break;
+      }
+    }
+    out.append("\xEF\xBF\xBD");
+    ++replaced;
+    i += subpart;
+  }
+  return out;
+}
+
+TEST(Utf8Lossy, ReplacesEachMaximalIllFormedSubpartWithOneReplacementCharacter) {
+  const std::string r = "\xEF\xBF\xBD";
+  const std::string ascii(20, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+    std::size_t replaced;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "", 0},
+      {"well-formed text unchanged", "h\xC3\xA9llo \xF0\x9F\x98\x80", "h\xC3\xA9llo \xF0\x9F\x98\x80", 0},
+      {"truncated three-byte is one subpart", "a" + bytes({0xE2, 0x82}) + "b", "a" + r + "b", 1},
+      {"truncated four-byte at the end", bytes({0xF0, 0x9F, 0x98}), r, 1},
+      {"stray continuations one by one", bytes({0x80, 0xBF}), r + r, 2},
+      {"overlong form byte by byte", bytes({0xE0, 0x80, 0xAF}), r + r + r, 3},
+      {"surrogate byte by byte", bytes({0xED, 0xA0, 0x80}), r + r + r, 3},
+      {"above U+10FFFF byte by byte", bytes({0xF4, 0x90, 0x80, 0x80}), r + r + r + r, 4},
+      {"bad byte inside long ascii runs", ascii + bytes({0xE2, 0x82}) + ascii, ascii + r + ascii, 1},
+      {"bad byte at the end of a sixteen-byte block", std::string(15, 'x') + bytes({0xFF}) + ascii,
+       std::string(15, 'x') + r + ascii, 1},
+  };
+  for (const Case& c : cases) {
+    std::string out = "kept:";
+    EXPECT_EQ(append_lossy(out, c.text), c.replaced) << c.name;
+    EXPECT_EQ(out, "kept:" + c.expected) << c.name;
+  }
+}
+
+TEST(Utf8Lossy, AgreesWithReferenceOnAllShortStringsOfTheBytesThatMatter) {
+  // Every lead-byte class, the edges of the narrowed second-byte ranges, and ASCII.
+  const std::vector<unsigned> alphabet = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                          0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+  std::vector<std::string> texts = {""};
+  for (std::size_t length = 1; length <= 4; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& text : texts) {
+      if (text.size() != length - 1) continue;
+      for (const unsigned byte : alphabet) longer.push_back(text + static_cast<char>(byte));
+    }
+    texts.insert(texts.end(), longer.begin(), longer.end());
+  }
+  for (const std::string& text : texts) {
+    std::size_t expected_replaced = 0;
+    const std::string expected = reference_lossy(text, expected_replaced);
+    std::string out;
+    ASSERT_EQ(append_lossy(out, text), expected_replaced) << testing::PrintToString(text);
+    ASSERT_EQ(out, expected) << testing::PrintToString(text);
+    ASSERT_TRUE(is_valid(out));
+  }
 }
 
 struct TrimCase {

@@ -7,6 +7,7 @@
 #include "base/json/number_format.h"
 #include "base/json/string_scan.h"
 #include "base/json/value.h"
+#include "base/utf8.h"
 
 namespace tamrel::json {
 namespace {
@@ -39,9 +40,11 @@ void append_escape(std::string& out, unsigned char c) {
   }
 }
 
-// Well-formed UTF-8 (the table of well-formed byte sequences, Unicode chapter 3) as a small
-// automaton. Each state is a multiple of 6, and kUtf8Rows[byte] holds, at bits [s, s + 6), the
-// state that follows state s on that byte, so one step is a table load and a shift with no
+// The check for well-formed UTF-8 on the writer's fast path, kept apart from utf8::is_valid
+// because it is about twice as fast on text that is mostly outside ASCII. Well-formed UTF-8
+// (the table of well-formed byte sequences, Unicode chapter 3) as a small automaton. Each
+// state is a multiple of 6, and kUtf8Rows[byte] holds, at bits [s, s + 6), the state that
+// follows state s on that byte, so one step is a table load and a shift with no
 // branch. The narrowed second bytes after E0, ED, F0 and F4 refuse overlong forms, surrogates
 // and values above U+10FFFF.
 enum Utf8State : std::uint64_t {
@@ -107,55 +110,23 @@ bool is_well_formed(std::string_view text) {
   return (state & 63) == kAccept;
 }
 
-// The bytes at `bytes` that belong to one sequence, and whether it is complete. An incomplete
-// one is a "maximal subpart" (the longest start of a well-formed sequence, or one byte that can
-// start none) and stands for one U+FFFD.
-struct SequenceSpan {
-  std::size_t length;
-  bool complete;
-};
-SequenceSpan sequence_span(const unsigned char* bytes, std::size_t available) {
-  std::uint64_t state = kAccept;
-  std::size_t length = 0;
-  while (length < available) {
-    const std::uint64_t next = utf8_step(state, bytes[length]);
-    if ((next & 63) == kError) break;
-    state = next;
-    ++length;
-    if ((state & 63) == kAccept) return {length, true};
-  }
-  return {length == 0 ? 1 : length, false};
-}
-
-// The slow form of append_string for text that is not well-formed UTF-8: every maximal subpart
-// of an ill-formed sequence becomes U+FFFD, so the output stays valid UTF-8 and the rest of the
-// text is kept.
+// How many ill-formed subparts append_string has replaced on this thread.
 thread_local std::uint64_t replaced_sequences = 0;
 
-void append_string_replacing(std::string& out, std::string_view text) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = bytes[i];
-    if (c < 0x80) {
-      if (kEscape[c] != 0) {
-        append_escape(out, c);
-      } else {
-        out.push_back(static_cast<char>(c));
-      }
-      ++i;
-      continue;
-    }
-    const SequenceSpan span = sequence_span(bytes + i, text.size() - i);
-    if (span.complete) {
-      out.append(text.substr(i, span.length));
-    } else {
-      out.append(kReplacement);
-      ++replaced_sequences;
-    }
-    i += span.length;
+// Appends `text` with the JSON escapes and returns the OR of its bytes (spread over a word), from
+// which the caller learns whether any byte is outside ASCII.
+std::uint64_t append_escaped(std::string& out, std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  std::uint64_t seen = 0;
+  while (true) {
+    const char* special = detail::find_string_special(p, end, seen);
+    out.append(p, special);
+    if (special == end) break;
+    append_escape(out, static_cast<unsigned char>(*special));
+    p = special + 1;
   }
+  return seen;
 }
 
 void append_pretty(std::string& out, const Value& value, int depth) {
@@ -214,22 +185,16 @@ std::uint64_t replaced_sequence_count() noexcept { return replaced_sequences; }
 void append_string(std::string& out, std::string_view text) {
   out.push_back('"');
   const std::size_t start = out.size();
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  std::uint64_t seen = 0;
-  while (true) {
-    const char* special = detail::find_string_special(p, end, seen);
-    out.append(p, special);
-    if (special == end) break;
-    append_escape(out, static_cast<unsigned char>(*special));
-    p = special + 1;
-  }
+  const std::uint64_t seen = append_escaped(out, text);
   // Text from outside (file names, extracted text) may hold bytes that are not UTF-8. Written
   // raw they would make the whole answer or stored record unreadable, so such text is written
   // again with replacement characters; pure ASCII never needs the check.
   if ((seen & detail::kHighBits) != 0 && !is_well_formed(text)) {
     out.resize(start);
-    append_string_replacing(out, text);
+    std::string replaced;
+    replaced.reserve(text.size() + 8);
+    replaced_sequences += utf8::append_lossy(replaced, text);
+    append_escaped(out, replaced);
   }
   out.push_back('"');
 }
