@@ -51,9 +51,13 @@ check "checkpoints cleared" '{"id":5,"ok":null}' "$(tail -n 1 "$out")"
 check "the event line before it" tamrel-lifecycle "$(head -n 1 "$out" | jq -r .event)"
 check "no checkpoint file left" "" "$(ls -A "$D/device-state")"
 
-(sleep 6 | headless --data-dir "$D" --fake-platform >/dev/null 2>&1; echo $? >"$scratch/first") &
-first=$!
 before=$(grep -c application_started "$D/diagnostics/tamrel.jsonl")
+# The first instance holds the library until its input is closed, however slowly it starts.
+hold="$scratch/hold"
+mkfifo "$hold"
+(headless --data-dir "$D" --fake-platform <"$hold" >/dev/null 2>&1; echo $? >"$scratch/first") &
+first=$!
+exec 9>"$hold"
 timeout 20 sh -c "until [ \$(grep -c application_started '$D/diagnostics/tamrel.jsonl') -gt $before ]; do sleep 0.1; done"
 status=0
 headless --data-dir "$D" --fake-platform </dev/null >/dev/null 2>"$scratch/stderr" || status=$?
@@ -61,6 +65,7 @@ check "second instance status" 78 "$status"
 check "second instance line" 1 "$(grep -cxF 'tamrel startup blocked: TAMREL_STARTUP_STAGE:library_lock:TAMREL_LIBRARY_IN_USE: Another Tamrel process is using this library. Close that instance before opening the same library. No restore was attempted.' "$scratch/stderr")"
 check "second instance dialog" 'error|This library is already open' \
   "$(grep '^{"dialog"' "$scratch/stderr" | jq -r '.dialog | "\(.kind)|\(.title)"')"
+exec 9>&-
 wait "$first"
 check "the first instance ends well" 0 "$(cat "$scratch/first")"
 
