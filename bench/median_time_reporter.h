@@ -1,12 +1,15 @@
 // The console reporter of the benchmarks that print a ratio against a peer: it prints as the
 // console reporter does and keeps each benchmark's median real time per iteration, so that
-// main() can compare two benchmarks run with repetitions. Used on the benchmark thread only.
+// main() can compare two benchmarks run with repetitions (run_ratio does the whole of such a
+// main). Used on the benchmark thread only.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tamrel::bench {
@@ -30,5 +33,24 @@ class MedianTimeReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> nanoseconds_;
 };
+
+// Runs the benchmarks, then prints the last line "<ratio_name>: N.NNx (<peer_label>)", the
+// median of `numerator` over that of `denominator`. Returns main's status: 1, with a message
+// naming `program`, when either benchmark did not run.
+inline int run_ratio(int argc, char** argv, std::string_view program, const std::string& numerator,
+                     const std::string& denominator, std::string_view ratio_name, std::string_view peer_label) {
+  benchmark::Initialize(&argc, argv);
+  MedianTimeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double top = reporter.time_of(numerator);
+  const double bottom = reporter.time_of(denominator);
+  if (top <= 0.0 || bottom <= 0.0) {
+    fmt::print(stderr, "{}: both benchmarks must run\n", program);
+    return 1;
+  }
+  fmt::print("{}: {:.2f}x ({})\n", ratio_name, top / bottom, peer_label);
+  return 0;
+}
 
 }  // namespace tamrel::bench

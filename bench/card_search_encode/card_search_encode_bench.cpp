@@ -141,16 +141,6 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "card_search_encode_bench: the two answers differ\n");
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  tamrel::bench::MedianTimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double theirs = reporter.time_of("BM_NlohmannOrderedDump");
-  const double ours = reporter.time_of("BM_CardSearchRowsEncode");
-  if (theirs <= 0.0 || ours <= 0.0) {
-    fmt::print(stderr, "card_search_encode_bench: both benchmarks must run\n");
-    return 1;
-  }
-  fmt::print("card_search_encode_10k: {:.2f}x (nlohmann dump)\n", theirs / ours);
-  return 0;
+  return tamrel::bench::run_ratio(argc, argv, "card_search_encode_bench", "BM_NlohmannOrderedDump",
+                                  "BM_CardSearchRowsEncode", "card_search_encode_10k", "nlohmann dump");
 }

@@ -101,16 +101,6 @@ BENCHMARK(BM_InputDecode)->Unit(benchmark::kMillisecond)->Repetitions(7)->Report
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  tamrel::bench::MedianTimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double peer = reporter.time_of("BM_NlohmannParse");
-  const double ours = reporter.time_of("BM_InputDecode");
-  if (peer <= 0.0 || ours <= 0.0) {
-    fmt::print(stderr, "input_decode: both benchmarks must run\n");
-    return 1;
-  }
-  fmt::print("input_decode: {:.2f}x (nlohmann parse)\n", ours / peer);
-  return 0;
+  return tamrel::bench::run_ratio(argc, argv, "input_decode", "BM_InputDecode", "BM_NlohmannParse", "input_decode",
+                                  "nlohmann parse");
 }

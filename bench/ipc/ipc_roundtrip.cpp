@@ -136,16 +136,6 @@ BENCHMARK(BM_IpcRoundtrip)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  tamrel::bench::MedianTimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double bare = reporter.time_of("BM_BareThreadHandoff");
-  const double ipc = reporter.time_of("BM_IpcRoundtrip");
-  if (bare <= 0.0 || ipc <= 0.0) {
-    fmt::print(stderr, "ipc_roundtrip: both benchmarks must run\n");
-    return 1;
-  }
-  fmt::print("ipc_roundtrip: {:.2f}x (bare thread handoff)\n", ipc / bare);
-  return 0;
+  return tamrel::bench::run_ratio(argc, argv, "ipc_roundtrip", "BM_IpcRoundtrip", "BM_BareThreadHandoff", "ipc_roundtrip",
+                                  "bare thread handoff");
 }

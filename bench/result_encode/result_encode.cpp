@@ -235,16 +235,6 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "result_encode: the two documents differ\n");
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  tamrel::bench::MedianTimeReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double peer = reporter.time_of("BM_NlohmannOrderedDump");
-  const double ours = reporter.time_of("BM_StudyGuideEncode");
-  if (peer <= 0.0 || ours <= 0.0) {
-    fmt::print(stderr, "result_encode: both benchmarks must run\n");
-    return 1;
-  }
-  fmt::print("study_guide_encode: {:.2f}x (nlohmann ordered_json dump)\n", ours / peer);
-  return 0;
+  return tamrel::bench::run_ratio(argc, argv, "result_encode", "BM_StudyGuideEncode", "BM_NlohmannOrderedDump",
+                                  "study_guide_encode", "nlohmann ordered_json dump");
 }
