@@ -57,7 +57,7 @@ struct ImageAttachment {
 };
 constexpr auto describe_json(json::For<ImageAttachment>) {
   return json::record<ImageAttachment>("ImageAttachment", json::required("assetId", &ImageAttachment::asset_id),
-                                       json::optional("draftId", &ImageAttachment::draft_id));
+                                       json::optional("draftId", &ImageAttachment::draft_id).omit_when_none());
 }
 struct TextAttachment {
   std::string name;
@@ -85,7 +85,8 @@ struct tamrel::json::Description<tamrel::TutorAttachmentInput> {
 
 namespace tamrel {
 
-// `send_tutor_turn`.
+// `send_tutor_turn`. Its encoding is the turn's canonical request text: defaults written as
+// explicit values, and a replacement, series link, choice or attachment list only when given.
 struct TutorTurnInput {
   std::string operation_id;
   std::string conversation_id;
@@ -111,10 +112,10 @@ constexpr auto describe_json(json::For<TutorTurnInput>) {
       json::optional("focus", &TutorTurnInput::focus), json::optional("profileId", &TutorTurnInput::profile_id),
       json::defaulted("includeConversations", &TutorTurnInput::include_conversations),
       json::optional("questionId", &TutorTurnInput::question_id),
-      json::optional("replacesTurnId", &TutorTurnInput::replaces_turn_id),
-      json::optional("afterQuestionId", &TutorTurnInput::after_question_id),
-      json::optional<json::Usize>("choice", &TutorTurnInput::choice),
-      json::defaulted("attachments", &TutorTurnInput::attachments));
+      json::optional("replacesTurnId", &TutorTurnInput::replaces_turn_id).omit_when_none(),
+      json::optional("afterQuestionId", &TutorTurnInput::after_question_id).omit_when_none(),
+      json::optional<json::Usize>("choice", &TutorTurnInput::choice).omit_when_none(),
+      json::defaulted("attachments", &TutorTurnInput::attachments).omit_when_empty());
 }
 
 // `draft_tutor_answer_cards`: cards drafted from a turn's answer.
