@@ -123,6 +123,6 @@ int main() {
     return 1;
   }
   fmt::print("summary median: {:.1f} ms, jq median: {:.1f} ms\n", median(ours), median(peer));
-  tamrel::bench::print_ratio_line("reply_size_8mb", median(ours), median(peer), "jq");
+  tamrel::bench::print_ratio_line("reply_size_8mb", median(ours), median(peer), "jq", "ms");
   return 0;
 }
