@@ -92,4 +92,5 @@ if ((${#started_times[@]} > 0)); then
 else
   echo "exec to application_started: not logged"
 fi
-awk -v a="$app_us" -v b="$floor_us" 'BEGIN {printf "gui_window_mapped: %.2fx (bare WebKitGTK window)\n", a / b}'
+source "$root/bench/ratio.sh"
+print_ratio gui_window_mapped "$app_us" "$floor_us" "bare WebKitGTK window" us

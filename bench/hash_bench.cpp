@@ -7,8 +7,9 @@
 // at the end. With FILE, an existing file is reused as it is, and a missing one is made there and
 // kept for later runs. HASH_BENCH_BYTES sets the size of a file that is made (default 1 GiB).
 // Each measurement is the best of three rounds, so the first round also warms the page cache
-// for everyone. The last two lines are the ratios (above 1 means faster than the tool).
+// for everyone. The last lines are the time ratios, ours over the tool's (below 1 means faster).
 #include "base/hash.h"
+#include "bench/ratio_line.h"
 
 #include <fcntl.h>
 #include <fmt/core.h>
@@ -272,9 +273,9 @@ void run(const char* file_argument) {
   fmt::print("file: {} bytes, best of {} rounds, digests agree\n", file_bytes, rounds);
   fmt::print("blake3: {:.1f} MB/s; {}: {:.1f} MB/s\n", rate(blake3), b3sum.name, rate(b3sum));
   fmt::print("sha256: {:.1f} MB/s; {}: {:.1f} MB/s\n", rate(sha256), openssl.name, rate(openssl));
-  fmt::print("blake3: {:.2f}x ({})\n", rate(blake3) / rate(b3sum_reading), b3sum_reading.name);
-  fmt::print("blake3: {:.2f}x ({})\n", rate(blake3) / rate(b3sum), b3sum.name);
-  fmt::print("sha256: {:.2f}x ({})\n", rate(sha256) / rate(openssl), openssl.name);
+  tamrel::bench::print_ratio_line("blake3", blake3.best_seconds, b3sum_reading.best_seconds, b3sum_reading.name);
+  tamrel::bench::print_ratio_line("blake3", blake3.best_seconds, b3sum.best_seconds, b3sum.name);
+  tamrel::bench::print_ratio_line("sha256", sha256.best_seconds, openssl.best_seconds, openssl.name);
 }
 
 }  // namespace

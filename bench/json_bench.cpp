@@ -10,8 +10,8 @@
 // left out, an enumeration by name, nested records and lists of nested records.
 //
 // Before timing, the decoded records are encoded and decoded again and must come back equal.
-// The last lines are ratios of the peer's time to ours for the same work (above 1 means we are
-// faster): parse+decode and encode should stay at 2x or more over nlohmann's parse and dump.
+// The last lines are ratios of our time to the peer's for the same work (below 1 means we are
+// faster); the targets stand beside the benchmark in bench/CMakeLists.txt.
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "bench/ratio_line.h"
 
 namespace tamrel::json_bench {
 
@@ -449,7 +450,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  // Peer time over our time for the same work.
+  // Our time over the peer's time for the same work.
   struct Ratio {
     const char* ours_label;
     const char* ours;
@@ -467,7 +468,7 @@ int main(int argc, char** argv) {
     const auto ours = reporter.seconds(r.ours);
     const auto peer = reporter.seconds(r.peer);
     if (!ours || !peer) continue;  // filtered out by --benchmark_filter
-    std::printf("%s: %.2fx (%s)\n", r.ours_label, *peer / *ours, r.peer_label);
+    tamrel::bench::print_ratio_line(r.ours_label, *ours, *peer, r.peer_label);
   }
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "ratio_line.h"
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,37 +21,38 @@ class MedianTimeReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        nanoseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        seconds_[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  // The median of the benchmark named `name`, in the unit it reported; 0 when it did not run.
+  // The median of the benchmark named `name` in seconds per iteration; 0 when it did not run.
   double time_of(const std::string& name) const {
-    auto found = nanoseconds_.find(name);
-    return found == nanoseconds_.end() ? 0.0 : found->second;
+    auto found = seconds_.find(name);
+    return found == seconds_.end() ? 0.0 : found->second;
   }
 
  private:
-  std::map<std::string, double> nanoseconds_;
+  std::map<std::string, double> seconds_;
 };
 
-// Runs the benchmarks, then prints the last line "<ratio_name>: N.NNx (<peer_label>)", the
-// median of `numerator` over that of `denominator`. Returns main's status: 1, with a message
-// naming `program`, when either benchmark did not run.
-inline int run_ratio(int argc, char** argv, std::string_view program, const std::string& numerator,
-                     const std::string& denominator, std::string_view ratio_name, std::string_view peer_label) {
+// Runs the benchmarks, then prints the closing lines of ratio_line.h: the median of `ours` over
+// that of `peer`. Returns main's status: 1, with a message naming `program`, when either
+// benchmark did not run.
+inline int run_ratio(int argc, char** argv, std::string_view program, const std::string& ours,
+                     const std::string& peer, std::string_view ratio_name, std::string_view peer_label) {
   benchmark::Initialize(&argc, argv);
   MedianTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double top = reporter.time_of(numerator);
-  const double bottom = reporter.time_of(denominator);
-  if (top <= 0.0 || bottom <= 0.0) {
+  const double our_time = reporter.time_of(ours);
+  const double peer_time = reporter.time_of(peer);
+  if (our_time <= 0.0 || peer_time <= 0.0) {
     fmt::print(stderr, "{}: both benchmarks must run\n", program);
     return 1;
   }
-  fmt::print("{}: {:.2f}x ({})\n", ratio_name, top / bottom, peer_label);
+  print_ratio_line(ratio_name, our_time, peer_time, peer_label);
   return 0;
 }
 

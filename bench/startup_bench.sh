@@ -56,4 +56,5 @@ size=$(stat -c %s "$copy/library.sqlite3")
 echo "library bytes: $size"
 echo "startup_to_ready median: $(awk -v t="$startup_us" 'BEGIN {printf "%.2f ms", t / 1000}')"
 echo "sqlite3 integrity_check median: $(awk -v t="$integrity_us" 'BEGIN {printf "%.2f ms", t / 1000}')"
-awk -v a="$startup_us" -v b="$integrity_us" 'BEGIN {printf "startup_to_ready: %.2fx (sqlite3 integrity_check)\n", a / b}'
+source "$root/bench/ratio.sh"
+print_ratio startup_to_ready "$startup_us" "$integrity_us" "sqlite3 integrity_check" us

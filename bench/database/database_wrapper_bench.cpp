@@ -1,7 +1,7 @@
 // Cost of the shared connection wrapper: 100,000 calls of with_connection, each stepping a
 // prepared "SELECT ?1" under the default diagnostic filter, against the same statement stepped
 // 100,000 times with the raw C API on the same connection. Each side is the best of several
-// alternating rounds. The last line is the time ratio (below 1.10x is the target).
+// alternating rounds. The last line is the time ratio, ours over the raw loop's.
 //
 //   database_wrapper_bench [CALLS]
 #include <fmt/core.h>
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "database/database.h"
+#include "bench/ratio_line.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
                raw_best * 1e9 / static_cast<double>(calls));
     fmt::print("with_connection:   {:.1f} ns per call\n",
                wrapped_best * 1e9 / static_cast<double>(calls));
-    fmt::print("database_wrapper: {:.2f}x (raw sqlite3_step)\n", wrapped_best / raw_best);
+    tamrel::bench::print_ratio_line("database_wrapper", wrapped_best, raw_best, "raw sqlite3_step");
     return 0;
   } catch (const std::exception& error) {
     fmt::print(stderr, "database_wrapper_bench: {}\n", error.what());

@@ -1,7 +1,7 @@
 // Throughput of replace_file_durably for a 4 KiB file against a plain loop doing the same system
 // calls in the same directory (exclusive create, write, fsync, close, rename, directory fsync),
 // which is the disk's fsync limit. Rounds alternate between the two; each side keeps its best.
-// The last line is the throughput ratio (at least 0.9x is the target).
+// The last line is the time ratio, ours over the raw loop's.
 //
 //   durable_replace_bench [DIRECTORY] [REPLACEMENTS]
 //
@@ -22,6 +22,7 @@
 #include <string>
 
 #include "base/durable_file.h"
+#include "bench/ratio_line.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     }
     fmt::print("raw syscall loop:      {:.0f} replacements/s\n", replacements / raw_best);
     fmt::print("replace_file_durably:  {:.0f} replacements/s\n", replacements / durable_best);
-    fmt::print("durable_replace_4k: {:.2f}x (raw syscall loop)\n", raw_best / durable_best);
+    tamrel::bench::print_ratio_line("durable_replace_4k", durable_best, raw_best, "raw syscall loop");
   } catch (const std::exception& error) {
     fmt::print(stderr, "durable_replace_bench: {}\n", error.what());
     if (!made.empty()) fs::remove_all(made);

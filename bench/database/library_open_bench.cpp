@@ -4,7 +4,7 @@
 // `sqlite3 FILE 'PRAGMA integrity_check'` on the same file in the same run. The open adds one
 // foreign-key pass and the checks of empty payload tables to its one integrity check. Each side
 // is the best of several alternating rounds. Also prints the time to create a fresh library.
-// The last line is the ratio (1.3x or below is the target).
+// The last line is the time ratio, ours over the peer's.
 //
 //   library_open_bench [MEGABYTES]
 #include <fcntl.h>
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "database/library_open.h"
+#include "bench/ratio_line.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
       best_peer = std::min(best_peer, time_sqlite3_integrity_check(path));
     }
     fmt::print("library_open: {:.1f} ms, sqlite3 integrity_check: {:.1f} ms\n", best_open * 1000.0, best_peer * 1000.0);
-    fmt::print("library_open_{}mb: {:.2f}x (sqlite3 integrity_check)\n", megabytes, best_open / best_peer);
+    tamrel::bench::print_ratio_line(fmt::format("library_open_{}mb", megabytes), best_open, best_peer,
+                                    "sqlite3 integrity_check");
   } catch (const std::exception& error) {
     fmt::print(stderr, "library_open_bench: {}\n", error.what());
     std::filesystem::remove_all(directory);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "logging/diagnostic_event.h"
+#include "bench/ratio_line.h"
 
 namespace {
 
@@ -59,6 +60,6 @@ int main(int argc, char** argv) {
   const double baseline = reporter.nanoseconds("shared_lock_and_atomic_load");
   const double filtered = reporter.nanoseconds("filtered_out_debug_event");
   if (baseline <= 0.0 || filtered <= 0.0) return 1;
-  std::printf("diagnostics_filtered_out: %.2fx (shared lock + atomic load)\n", filtered / baseline);
+  tamrel::bench::print_ratio_line("diagnostics_filtered_out", filtered, baseline, "shared lock + atomic load", "ns");
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "logging/diagnostic_log.h"
+#include "bench/ratio_line.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int main() {
   std::filesystem::remove_all(folder, ignored);
   if (writer <= 0.0 || plain <= 0.0) return 1;
   std::printf("writer: %.0f lines/s, plain buffered loop: %.0f lines/s\n", writer, plain);
-  std::printf("diagnostics_writer: %.2fx (buffered write of the same lines)\n", writer / plain);
+  // Seconds per line, so that the ratio reads as every other benchmark's: our time over the peer's.
+  tamrel::bench::print_ratio_line("diagnostics_writer", 1.0 / writer, 1.0 / plain, "buffered write of the same lines");
   return 0;
 }

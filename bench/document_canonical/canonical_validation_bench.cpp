@@ -4,7 +4,7 @@
 // CJK) and one at the list limits with short texts — writes the bytes validation digests (every
 // unit's text and every block's and chunk's content-hash text) to a temporary file, times
 // `openssl dgst -sha256` on that file (once to warm the cache, then timed) and the validation
-// (median of five), and prints the ratio. Targets: 1.5x for the large record, 3x at the limits.
+// (median of five), and prints the ratio, ours over the peer's.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +20,7 @@
 #include "bench_text.h"
 #include "document_canonical/canonical_validation.h"
 #include "document_canonical/content_hashes.h"
+#include "bench/ratio_line.h"
 
 extern char** environ;
 
@@ -247,7 +248,8 @@ void compare(const char* label, const Shape& shape, std::uint64_t seed) {
   const double ours = bench::median(runs);
   std::printf("  validation %.3f s, openssl %.3f s, %zu units, %zu blocks, %zu assets, %zu chunks\n", ours, peer,
               document.units.size(), document.blocks.size(), document.assets.size(), document.semantic_chunks.size());
-  std::printf("%s: %.2fx (openssl dgst -sha256, %.0f MB)\n", label, ours / peer, static_cast<double>(size) / 1e6);
+  tamrel::bench::print_ratio_line(label, ours, peer,
+                                  fmt::format("openssl dgst -sha256, {:.0f} MB", static_cast<double>(size) / 1e6));
   std::fflush(stdout);
 }
 

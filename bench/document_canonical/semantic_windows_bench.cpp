@@ -17,6 +17,7 @@
 
 #include "bench_text.h"
 #include "document_canonical/semantic_windows.h"
+#include "bench/ratio_line.h"
 
 namespace tamrel::document_canonical {
 namespace {
@@ -112,7 +113,8 @@ void compare(const char* label, const std::vector<SemanticChunkSource>& chunks, 
   const double plan = bench::median(plan_runs);
   std::printf("  planning %.3f s, floor %.3f s, %zu chunks, %zu windows, %.0f MB of windows (%zu characters counted)\n",
               plan, floor, chunks.size(), windows, static_cast<double>(window_bytes) / 1e6, characters / 5);
-  std::printf("%s: %.2fx (count+copy floor, %.0f MB)\n", label, plan / floor, static_cast<double>(bytes) / 1e6);
+  tamrel::bench::print_ratio_line(label, plan, floor,
+                                  fmt::format("count+copy floor, {:.0f} MB", static_cast<double>(bytes) / 1e6));
   std::fflush(stdout);
 }
 

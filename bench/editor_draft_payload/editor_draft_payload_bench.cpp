@@ -3,7 +3,7 @@
 // canonical bytes written and their SHA-256 taken. The peer is `jq -c .` reading the same file
 // and printing it compact, started directly (no shell) with its output sent to /dev/null; its
 // time covers the whole process. Each side runs seven times and the medians are compared; the
-// last line is the ratio (target: at most 0.5x).
+// last line is the time ratio, ours over jq's.
 //
 // The payload is an object of sections, each with a list of 2,000 short items, and a list of
 // long notes, just under 4,194,304 bytes in compact form.
@@ -27,6 +27,7 @@
 
 #include "base/json/json.h"
 #include "editor_drafts/editor_draft_payload.h"
+#include "bench/ratio_line.h"
 
 extern char** environ;
 
@@ -126,7 +127,7 @@ int main() {
     const double peer = median_seconds([&] { run_jq(file); });
     fmt::print("parse + rules + encode + sha256: {:.2f} ms (digest {})\n", ours * 1e3, digest.substr(0, 12));
     fmt::print("jq -c .: {:.2f} ms\n", peer * 1e3);
-    fmt::print("editor_draft_4mib: {:.2f}x (jq -c)\n", ours / peer);
+    tamrel::bench::print_ratio_line("editor_draft_4mib", ours, peer, "jq -c");
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "editor_draft_payload_bench: %s\n", failure.what());
     status = 1;

@@ -2,8 +2,8 @@
 // into a value, then the input record decoded from it by the command-input rules — for a tutor
 // turn with 32 attachments and a notebook change list of 2,000 "put" changes, each an ink
 // stroke of 300 points. The peer is nlohmann-json parsing the same texts into its own value,
-// with no record decoding at all. The last line is the ratio of the median times (target: at
-// most 1.5x).
+// with no record decoding at all. The last line is the ratio of the median times, ours over the
+// peer's.
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 

@@ -4,7 +4,7 @@
 // bare minimum of the same trip: the same job handed through one mutex and condition-variable
 // queue to a second thread and answered back the same way. Both sides wait for their answer
 // through the same reply slot, so the ratio shows what the command layer adds to a thread
-// handoff. The last line is the ratio of the median times per call (target: at most 2.0x).
+// handoff. The last line is the ratio of the median times per call, ours over the handoff's.
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 

@@ -4,7 +4,7 @@
 // file in the same run: a plain parse of the same bytes. Each side is the best of five runs on a
 // warm page cache. It also prints the peak resident memory of the check, each run in a fresh
 // process, at 2,000 and at 20,000 units: one row is in memory at a time, so it must not grow with
-// the row count. The last line is the time ratio (target: at most 3x).
+// the row count. The last line is the time ratio, ours over the peer's.
 //
 //   knowledge_entry_bench                 the whole benchmark
 //   knowledge_entry_bench --check FILE    runs the check once on FILE (used for the memory runs)
@@ -28,6 +28,7 @@
 #include "database/knowledge_entry.h"
 #include "knowledge/knowledge_unit.h"
 #include "knowledge/qualified_structure_rules.h"
+#include "bench/ratio_line.h"
 
 extern char** environ;
 
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(directory);
     fmt::print("check_knowledge_payloads_at_entry: {:.1f} ms; sqlite3 json_valid scan: {:.1f} ms\n", ours * 1e3,
                peer * 1e3);
-    fmt::print("knowledge_entry_20k: {:.2f}x (sqlite3 json_valid scan)\n", ours / peer);
+    tamrel::bench::print_ratio_line("knowledge_entry_20k", ours, peer, "sqlite3 json_valid scan");
     return 0;
   } catch (const std::exception& error) {
     fmt::print(stderr, "knowledge_entry_bench: {}\n", error.what());

@@ -2,8 +2,8 @@
 # Text classification over 100 MiB of mixed text (paragraphs, bullet, numbered, lettered and
 # indented lines, headings, image placeholders): `morvane-cli classify --page 1` against `wc -l`
 # on the same file in the same run, the line-scan floor. Prints last
-#   classify_100mib: N.Nx (wc -l)
-# as our time divided by the peer's (lower is better; the target is at most 20x). Its main job is
+#   classify_100mib: N.NNx (wc -l)
+# as our time divided by the peer's (lower is better). Its main job is
 # to catch work that grows faster than the text.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -71,4 +71,4 @@ lines=$(wc -l < "$text")
 elements=$("$cli" classify --page 1 < "$text" | wc -l)
 echo "input: $(du -m "$text" | cut -f1) MiB, $lines lines, $elements elements"
 echo "wc -l: ${peer}s  morvane-cli classify: ${ours}s"
-awk -v o="$ours" -v p="$peer" 'BEGIN { printf "classify_100mib: %.1fx (wc -l)\n", o / p }'
+print_ratio classify_100mib "$ours" "$peer" "wc -l"

@@ -8,5 +8,6 @@ cli=$(realpath -e "$cli" 2>/dev/null || echo "$cli")
 now() { date +%s.%N; }
 # seconds_between START END: the difference, with six decimals.
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", b - a }'; }
-# print_ratio NAME PEER_SECONDS OUR_SECONDS PEER_LABEL: the closing line, the peer's time over ours.
-print_ratio() { awk -v n="$1" -v p="$2" -v o="$3" -v l="$4" 'BEGIN { printf "%s: %.1fx (%s)\n", n, p / o, l }'; }
+# print_ratio NAME OUR_SECONDS PEER_SECONDS PEER_LABEL [UNIT]: the closing lines, our time over
+# the peer's.
+source "$root/bench/ratio.sh"

@@ -3,8 +3,8 @@
 # inside one doctag element; no location tokens, which are not well-formed XML) through the whole engine
 # (`morvane-cli extract FILE --mime text/vnd.docling.doctags`) against `xmllint --noout FILE`,
 # which parses the same text as XML, in the same run. Prints last
-#   extract_doctags_50mib: N.Nx (xmllint --noout)
-# as our time divided by the peer's (lower is better; the target is at most 2.0x).
+#   extract_doctags_50mib: N.NNx (xmllint --noout)
+# as our time divided by the peer's (lower is better).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 command -v xmllint > /dev/null || { echo "xmllint not found (Debian package libxml2-utils)" >&2; exit 1; }
@@ -64,4 +64,4 @@ ours=$(best_of_three "$cli" extract "$markup" --mime text/vnd.docling.doctags)
 
 echo "input: $(du -m "$markup" | cut -f1) MiB"
 echo "xmllint --noout: ${peer}s  morvane-cli extract: ${ours}s"
-awk -v o="$ours" -v p="$peer" 'BEGIN { printf "extract_doctags_50mib: %.1fx (xmllint --noout)\n", o / p }'
+print_ratio extract_doctags_50mib "$ours" "$peer" "xmllint --noout"

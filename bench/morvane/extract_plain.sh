@@ -3,8 +3,10 @@
 # application's settings (`morvane-cli extract FILE --adapter-config`: element-based result with
 # per-page content and the document structure) against `iconv -f UTF-8 -t UTF-8 FILE`, which
 # decodes and checks the same text, in the same run. Prints last
-#   extract_plain_200mib: N.Nx (iconv -f UTF-8 -t UTF-8)
-# as our time divided by the peer's (lower is better; the target is at most 3.0x).
+#   extract_plain_200mib: N.NNx (iconv -f UTF-8 -t UTF-8)
+# as our time divided by the peer's (lower is better). Before it, the peak resident memory of an
+# extraction against the input's size:
+#   extract_plain_200mib_peak_rss: N.NNx (input size)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -56,6 +58,12 @@ best_of_three() {
 peer=$(best_of_three iconv -f UTF-8 -t UTF-8 "$text")
 ours=$(best_of_three "$cli" extract "$text" --adapter-config)
 
+# Peak resident memory of one more extraction, against the size of the input.
+peak_kib=$(/usr/bin/time -f %M "$cli" extract "$text" --adapter-config 2>&1 >/dev/null | tail -n 1)
+input_bytes=$(stat -c %s "$text")
+
 echo "input: $(du -m "$text" | cut -f1) MiB"
 echo "iconv: ${peer}s  morvane-cli extract: ${ours}s"
-awk -v o="$ours" -v p="$peer" 'BEGIN { printf "extract_plain_200mib: %.1fx (iconv -f UTF-8 -t UTF-8)\n", o / p }'
+print_ratio extract_plain_200mib_peak_rss "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" \
+  "$(awk -v b="$input_bytes" 'BEGIN { print b / 1048576 }')" "input size" MiB
+print_ratio extract_plain_200mib "$ours" "$peer" "iconv -f UTF-8 -t UTF-8"

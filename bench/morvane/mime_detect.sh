@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # MIME detection over 10,000 small files: `morvane-cli mime` against `file --mime-type` on the
 # same list in the same run. Reports agreement on the binary families and prints last
-#   mime_detect_10k: N.Nx (file --mime-type)
-# as the peer's time divided by ours (higher is better; the target is at least 3.0x).
+#   mime_detect_10k: N.NNx (file --mime-type)
+# as our time divided by the peer's (lower is better).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 command -v file >/dev/null || { echo "mime_detect: the file program is missing" >&2; exit 1; }
@@ -115,4 +115,4 @@ for family in families:
         family, same, len(names), ours.get(example), peer.get(example)))
 PY
 echo "morvane-cli mime: ${ours}s   file --mime-type: ${peer}s   (${#files[@]} files, best of 5)"
-print_ratio mime_detect_10k "$peer" "$ours" "file --mime-type"
+print_ratio mime_detect_10k "$ours" "$peer" "file --mime-type"

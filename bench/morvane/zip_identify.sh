@@ -3,8 +3,8 @@
 # Word part lies past the first 4,096 bytes, so that `morvane-cli mime FILE` has to read the end
 # record, walk the central directory and open the archive. Times 50 runs of it against 50 runs of
 # `zipinfo -1 FILE > /dev/null` (which reads the same central directory) and prints last
-#   zip_identify_10k: N.Nx (zipinfo -1)
-# as the peer's time divided by ours (the target is at least 1.0x).
+#   zip_identify_10k: N.NNx (zipinfo -1)
+# as our time divided by the peer's (lower is better).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 command -v zipinfo >/dev/null || { echo "zip_identify: zipinfo (package unzip) is missing" >&2; exit 1; }
@@ -42,4 +42,4 @@ startup=$(seconds_between "$start" "$end")
 
 echo "morvane-cli mime: ${ours}s   zipinfo -1: ${peer}s   ($runs runs each)"
 echo "of which program start-up (morvane-cli mime --type, $runs runs): ${startup}s"
-print_ratio zip_identify_10k "$peer" "$ours" "zipinfo -1"
+print_ratio zip_identify_10k "$ours" "$peer" "zipinfo -1"

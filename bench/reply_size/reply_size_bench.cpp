@@ -3,7 +3,7 @@
 // does not measure. Our side reads the reply file, parses it, builds the summary and writes it;
 // the peer is `jq -c '.choices[0].message.content | fromjson | .cards' FILE | wc -c`, which does
 // the least jq needs to measure one member. Both run several times in the same run; the last
-// line is the ratio of the median times (target: at least 3x).
+// line is the ratio of the median times, ours over jq's.
 #include <fmt/core.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 
 #include "ai/generation/reply_size_summary.h"
 #include "base/json/json.h"
+#include "bench/ratio_line.h"
 
 namespace {
 
@@ -122,6 +123,6 @@ int main() {
     return 1;
   }
   fmt::print("summary median: {:.1f} ms, jq median: {:.1f} ms\n", median(ours), median(peer));
-  fmt::print("reply_size_8mb: {:.1f}x (jq)\n", median(peer) / median(ours));
+  tamrel::bench::print_ratio_line("reply_size_8mb", median(ours), median(peer), "jq", "ms");
   return 0;
 }

@@ -3,8 +3,8 @@
 // 300 overlays (about 2 MB of JSON). The peer builds the same document as a nlohmann
 // ordered_json value from the same record and calls dump(); members that arrive already encoded
 // (a section's content, an overlay's rich document) are given to the peer as ready-made values,
-// copied into its document. The last line is the ratio of the median times (target: at most
-// 0.7x).
+// copied into its document. The last line is the ratio of the median times, ours over the
+// peer's.
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 

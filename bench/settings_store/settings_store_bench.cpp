@@ -3,7 +3,7 @@
 // the JSON writer) against the same statements with the same JSON texts run through the raw
 // SQLite C API. Each side works on a library file of its own, made and opened the same way
 // (write-ahead log, full sync). Each side is the best of several alternating rounds; the last
-// line is the time ratio (at most 1.2x is the target).
+// line is the time ratio, ours over the raw API's.
 //
 //   settings_store_bench [SAVES]
 #include <fmt/core.h>
@@ -24,6 +24,7 @@
 #include "database/library_open.h"
 #include "platform/wall_clock.h"
 #include "settings/app_settings_store.h"
+#include "bench/ratio_line.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     }
     fmt::print("raw sqlite3 C API: {:.1f} us per save\n", raw_best * 1e6 / saves);
     fmt::print("store_app_settings: {:.1f} us per save\n", wrapped_best * 1e6 / saves);
-    fmt::print("settings_store: {:.2f}x (raw sqlite3 C API)\n", wrapped_best / raw_best);
+    tamrel::bench::print_ratio_line("settings_store", wrapped_best, raw_best, "raw sqlite3 C API");
     return 0;
   } catch (const std::exception& error) {
     fmt::print(stderr, "settings_store_bench: {}\n", error.what());

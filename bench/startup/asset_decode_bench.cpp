@@ -6,7 +6,7 @@
 // embeds with), then decodes the compressed bytes through decode_stored_asset (the lookup's own
 // path: a buffer of the recorded size, every bounds and size check) and, in the same run, with
 // `brotli -d -c FILE > /dev/null`. Each side is the best of five rounds. The last line is the
-// ratio (above 1 means faster than the tool). With FOLDER, the text and its compressed form are
+// ratio, our time over the tool's (below 1 means faster than the tool). With FOLDER, the text and its compressed form are
 // kept there and reused by later runs (compressing 64 MiB at quality 11 takes minutes).
 #include <fcntl.h>
 #include <fmt/core.h>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "startup/embedded_assets.h"
+#include "bench/ratio_line.h"
 
 extern char** environ;
 
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
     fmt::print("lookup decode: {:.1f} ms ({:.0f} MB/s)\n", ours * 1e3, text.size() / ours / 1e6);
     fmt::print("brotli -d:     {:.1f} ms ({:.0f} MB/s)\n", peer * 1e3, text.size() / peer / 1e6);
     if (temporary) fs::remove_all(folder);
-    fmt::print("asset_decode_64mb: {:.2f}x (brotli -d)\n", peer / ours);
+    tamrel::bench::print_ratio_line("asset_decode_64mb", ours, peer, "brotli -d");
     return 0;
   } catch (const std::exception& failure) {
     fmt::print(stderr, "asset_decode_bench: {}\n", failure.what());

@@ -3,8 +3,8 @@
 // by a small raised tail across a generated space or holding a small lowered digit. Our side
 // builds each page's replacement table; the baseline does the least any word builder must: it
 // appends each code point as UTF-8 to a string and splits the string at White_Space. Both run
-// several times in the same run; the last line is the ratio of the median times (target: at
-// most 8x, which rules out any pass that is not linear).
+// several times in the same run; the last line is the ratio of the median times (its target
+// rules out any pass that is not linear).
 #include <fmt/core.h>
 #include <unicode/uchar.h>
 
@@ -17,6 +17,7 @@
 
 #include "base/utf8.h"
 #include "pdf_backend/superscript_folding.h"
+#include "bench/ratio_line.h"
 
 namespace {
 
@@ -142,6 +143,6 @@ int main() {
   fmt::print("pages: {}, characters: {}, words: {}, table entries: {}\n", kPages, characters, words, entries);
   fmt::print("build_superscript_replacements: {:.1f} ms (median of {})\n", folding * 1000, kRuns);
   fmt::print("baseline (UTF-8 append and White_Space split): {:.1f} ms (median of {})\n", baseline * 1000, kRuns);
-  fmt::print("superscript_fold_3m: {:.1f}x (baseline pass)\n", folding / baseline);
+  tamrel::bench::print_ratio_line("superscript_fold_3m", folding, baseline, "baseline pass");
   return 0;
 }
