@@ -123,8 +123,7 @@ TEST(InputDecodingRules, MessageFormsAndOrderOfChecks) {
       // Optional members: absent and null alike; defaulted members refuse null.
       decodes(turn, R"({"operationId":"o","conversationId":"c","expectedRevision":3,"mode":"hint","text":"","profileId":null,"focus":null})",
               R"({"operationId":"o","conversationId":"c","expectedRevision":3,"mode":"hint","text":"","focus":null,)"
-              R"("profileId":null,"includeConversations":false,"questionId":null,"replacesTurnId":null,)"
-              R"("afterQuestionId":null,"choice":null,"attachments":[]})"),
+              R"("profileId":null,"includeConversations":false,"questionId":null})"),
       fails(turn, R"({"operationId":"o","conversationId":"c","expectedRevision":3,"mode":"hint","text":"","includeConversations":null})",
             "invalid type: unit value, expected a boolean"),
   });
@@ -218,7 +217,7 @@ TEST(InputDecodingRules, EnumerationsAndTaggedRecords) {
       fails(focus, R"({"kind":"guide","documentId":"d","guideId":"g","cardId":"c"})",
             "unknown field `cardId`, expected one of `documentId`, `guideId`, `topicId`, `contentHash`"),
       decodes(attachment, R"({"kind":"text","name":"n","text":"t"})"),
-      decodes(attachment, R"(["image","a",null])", R"({"kind":"image","assetId":"a","draftId":null})"),
+      decodes(attachment, R"(["image","a",null])", R"({"kind":"image","assetId":"a"})"),
       fails(attachment, R"({"kind":"file"})", "unknown variant `file`, expected `image` or `text`"),
       fails(attachment, R"({"name":"n","text":"t"})", "missing field `kind`"),
       fails(attachment, "5", "invalid type: integer `5`, expected internally tagged enum TutorAttachmentInput"),
@@ -257,9 +256,9 @@ TEST(InputDecodingRules, RecordsOfTheFirstCommandGroup) {
       decodes(turn, full.c_str(),
               R"({"operationId":"o","conversationId":"c","expectedRevision":-1,"mode":"quiz","text":"",)"
               R"("focus":{"kind":"guide","documentId":"d","guideId":"g","topicId":null,"contentHash":null},)"
-              R"("profileId":null,"includeConversations":true,"questionId":null,"replacesTurnId":null,)"
-              R"("afterQuestionId":null,"choice":2,"attachments":[{"kind":"text","name":"n","text":"t"},)"
-              R"({"kind":"image","assetId":"a","draftId":null}]})"),
+              R"("profileId":null,"includeConversations":true,"questionId":null,)"
+              R"("choice":2,"attachments":[{"kind":"text","name":"n","text":"t"},)"
+              R"({"kind":"image","assetId":"a"}]})"),
       // The AI generation inputs.
       decodes(more, R"({"documentId":"d","generationInstructions":" \r\n "})",
               R"({"documentId":"d","generationInstructions":null})"),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -30,17 +31,40 @@ CommandError card_refusal(std::uint64_t position, std::string_view tail) {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// True when some character of `text` is a control character that `allowed` does not admit.
-// Bytes that are not UTF-8 cannot reach here (the reply was read as JSON text).
+// True when the 8 bytes at `bytes` are all printable ASCII (0x20..0x7E): no control character,
+// no DEL and no byte of a multi-byte sequence.
+bool printable_ascii_8(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  const std::uint64_t below_space = (word - ones * 0x20) & ~word & highs;  // a byte below 0x20
+  const std::uint64_t del_or_above = ((word + ones) | word) & highs;      // a byte of 0x7F or more
+  return (below_space | del_or_above) == 0;
+}
+
+struct TextScan {
+  std::size_t characters = 0;
+  bool refused_character = false;  // a control character `allowed` does not admit, or a byte that is not UTF-8
+};
+
+// One pass over a text: its length in characters and whether it holds a refused character. Runs
+// of printable ASCII, the bulk of model text, are taken eight bytes at a time.
 template <class Allowed>
-bool has_control(std::string_view text, Allowed allowed) {
+TextScan scan_text(std::string_view text, Allowed allowed) {
+  TextScan scan;
   std::size_t offset = 0;
   while (offset < text.size()) {
+    if (text.size() - offset >= 8 && printable_ascii_8(text.data() + offset)) {
+      offset += 8;
+      scan.characters += 8;
+      continue;
+    }
     const auto scalar = utf8::decode_next(text, offset);
-    if (!scalar) return true;
-    if (is_control(*scalar) && !allowed(*scalar)) return true;
+    ++scan.characters;
+    if (!scalar || (is_control(*scalar) && !allowed(*scalar))) scan.refused_character = true;
   }
-  return false;
+  return scan;
 }
 
 std::string lower_case(std::string_view text) {
@@ -128,9 +152,8 @@ Result<json::Value> render_cloze(const GeneratedClozeCard& card, std::uint64_t p
 }  // namespace
 
 Result<void> check_card_text_field(std::uint64_t position, std::string_view field, std::string_view text) {
-  const bool fits = utf8::count_scalars(text) <= kMaxTextCharacters;
-  if (!fits || utf8::trim_white_space(text).empty() ||
-      has_control(text, [](char32_t c) { return c == U'\t' || c == U'\n'; })) {
+  const TextScan scan = scan_text(text, [](char32_t c) { return c == U'\t' || c == U'\n'; });
+  if (scan.characters > kMaxTextCharacters || scan.refused_character || utf8::trim_white_space(text).empty()) {
     return std::unexpected(card_refusal(position, fmt::format(" has an empty, oversized, or invalid {} field.", field)));
   }
   return {};
@@ -139,8 +162,9 @@ Result<void> check_card_text_field(std::uint64_t position, std::string_view fiel
 Result<void> check_card_tags(std::uint64_t position, std::span<const std::string> tags) {
   if (tags.size() > kMaxTags) return std::unexpected(card_refusal(position, " contains too many tags."));
   for (const std::string& tag : tags) {
-    if (utf8::trim_white_space(tag).empty() || utf8::count_scalars(tag) > kMaxTagCharacters || tag.starts_with('#') ||
-        has_control(tag, [](char32_t) { return false; })) {
+    const TextScan scan = scan_text(tag, [](char32_t) { return false; });
+    if (scan.characters > kMaxTagCharacters || scan.refused_character || tag.starts_with('#') ||
+        utf8::trim_white_space(tag).empty()) {
       return std::unexpected(card_refusal(position, " contains an invalid tag."));
     }
   }
