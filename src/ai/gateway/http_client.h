@@ -198,6 +198,8 @@ class HttpTransfer {
   [[nodiscard]] const std::optional<HttpTransportError>& failure() const { return failure_; }
   [[nodiscard]] bool too_large() const { return too_large_; }
   [[nodiscard]] bool finished() const { return done_; }
+  // Body bytes received but not yet handed out.
+  [[nodiscard]] std::size_t queued_bytes() const { return queued_bytes_; }
 
   // Stops the transfer now (closing its connection); nothing more is read.
   void abandon();
