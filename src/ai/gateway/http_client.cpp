@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kMaxQueuedBodyBytes = 1024 * 1024;
 constexpr auto kLongestPoll = std::chrono::milliseconds(1000);
+constexpr std::size_t kMaxKeptHeaders = 128;
 
 bool is_token_character(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -384,7 +385,12 @@ std::size_t HttpTransfer::on_header(char* data, std::size_t size, std::size_t co
   std::string_view value = line.substr(colon + 1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-  transfer.head_.headers.push_back(HttpHeader{std::string(line.substr(0, colon)), std::string(value)});
+  // Headers are kept up to a count; past it only the first of each name is added, which is all
+  // the readers look at.
+  const std::string_view name = line.substr(0, colon);
+  if (transfer.head_.headers.size() >= kMaxKeptHeaders && transfer.head_.first(name) != nullptr) return bytes;
+  if (transfer.head_.headers.size() >= 2 * kMaxKeptHeaders) return bytes;
+  transfer.head_.headers.push_back(HttpHeader{std::string(name), std::string(value)});
   return bytes;
 }
 

@@ -167,6 +167,21 @@ TEST_F(ProviderRequest, TimeOutsAndTheStreamingRequest) {
   EXPECT_EQ(seen[0].body.size(), json::write(large).size());
 }
 
+TEST_F(ProviderRequest, LocalTargetsNeverGoThroughAProxy) {
+  script("GET", "/v1/models", testing::answer(200, "{}"));
+  // A proxy that does not exist: a request that used it would fail to connect.
+  ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+  ::setenv("HTTP_PROXY", "http://127.0.0.1:9", 1);
+  const auto result = send_provider_json_request(testing::json_request(url("/v1/models")));
+  const auto by_name = send_provider_json_request(
+      testing::json_request("http://localhost:" + std::to_string(port()) + "/v1/models"));
+  ::unsetenv("http_proxy");
+  ::unsetenv("HTTP_PROXY");
+  EXPECT_TRUE(result.has_value()) << result.error().code;
+  EXPECT_TRUE(by_name.has_value()) << by_name.error().code;
+  EXPECT_EQ(requests().size(), 2U);
+}
+
 TEST_F(ProviderRequest, EnableChatBodyStreaming) {
   const json::Value body = json::parse(R"({"model":"m","stream":false})").value();
   EXPECT_EQ(json::write(enable_chat_body_streaming(body, false).value()),
