@@ -248,14 +248,12 @@ HttpTransfer::HttpTransfer(AiHttpClient& client, const HttpRequest& request, Opt
   }
   for (const RequestHeader& header : request.headers) {
     if (!is_token(header.name)) {
-    refuse("A request header name is not an HTTP token.");
-    return;
-  }
+      refuse("A request header name is not an HTTP token.");
+      return;
+    }
     if (!is_valid_header_value(header.value.reveal())) {
-      {
-    refuse("The value of request header " + header.name + " holds a character a header value may not hold.");
-    return;
-  }
+      refuse("The value of request header " + header.name + " holds a character a header value may not hold.");
+      return;
     }
   }
   url_text_ = SecretText(parsed->href());
@@ -270,12 +268,17 @@ HttpTransfer::HttpTransfer(AiHttpClient& client, const HttpRequest& request, Opt
       line.append(": ");
       line.append(header.value.reveal());
     }
-    curl_slist* appended = curl_slist_append(header_list_, line.reveal().data());  // a SecretText keeps its terminating NUL
+    // A SecretText keeps the terminating NUL of its buffer.
+    curl_slist* appended = curl_slist_append(header_list_, line.reveal().data());
     if (appended == nullptr) {
-    refuse("Out of memory.");
-    return;
-  }
+      refuse("Out of memory.");
+      return;
+    }
     header_list_ = appended;
+  }
+  // libcurl would label a body-less POST as a form; a request without a body has no type.
+  if (request.body.empty() && !request.has_header("Content-Type")) {
+    if (curl_slist* appended = curl_slist_append(header_list_, "Content-Type:")) header_list_ = appended;
   }
 
   multi_ = curl_multi_init();

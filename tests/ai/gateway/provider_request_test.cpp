@@ -39,9 +39,14 @@ TEST_F(ProviderRequest, HeaderSetsOfEachKind) {
   ASSERT_TRUE(send_provider_json_request(request).has_value());
   request.credential = ProviderCredential{std::nullopt, ProviderAuthStyle::bearer};
   ASSERT_TRUE(send_provider_json_request(request).has_value());
+  request.body.reset();
+  ASSERT_TRUE(send_provider_json_request(request).has_value());
 
   const auto seen = requests();
-  ASSERT_EQ(seen.size(), 4U);
+  ASSERT_EQ(seen.size(), 5U);
+  // A POST without a body has no Content-Type either.
+  EXPECT_EQ(seen[4].header("Content-Type"), nullptr);
+  EXPECT_EQ(seen[4].body, "");
   // Bearer GET without a body: no Content-Type.
   EXPECT_EQ(*seen[0].header("User-Agent"), "tamrel/0.1.1");
   EXPECT_EQ(*seen[0].header("Accept"), "application/json");
