@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "ai/endpoint_policy/endpoint_policy.h"
 #include "base/url/url.h"
@@ -135,8 +136,45 @@ std::optional<std::uint64_t> ResponseHead::content_length() const {
 struct AiHttpClient::Share {
   CURLSH* handle = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  // Finished transfers leave their multi and easy handle here for the next request (setting
+  // them up costs more than a loopback exchange); a bounded number is kept.
+  std::mutex idle_mutex;
+  std::vector<std::pair<CURLM*, CURL*>> idle;
+  static constexpr std::size_t kMaxIdle = 16;
 
-  ~Share() { curl_share_cleanup(handle); }
+  ~Share() {
+    for (const auto& [multi, easy] : idle) {
+      curl_easy_cleanup(easy);
+      curl_multi_cleanup(multi);
+    }
+    curl_share_cleanup(handle);
+  }
+
+  std::pair<CURLM*, CURL*> acquire() {
+    {
+      std::lock_guard lock(idle_mutex);
+      if (!idle.empty()) {
+        const auto pair = idle.back();
+        idle.pop_back();
+        return pair;
+      }
+    }
+    return {curl_multi_init(), curl_easy_init()};
+  }
+
+  // Takes back a pair whose easy handle is no longer part of its multi handle.
+  void give_back(CURLM* multi, CURL* easy) {
+    if (multi != nullptr && easy != nullptr) {
+      curl_easy_reset(easy);
+      std::lock_guard lock(idle_mutex);
+      if (idle.size() < kMaxIdle) {
+        idle.emplace_back(multi, easy);
+        return;
+      }
+    }
+    if (easy != nullptr) curl_easy_cleanup(easy);
+    if (multi != nullptr) curl_multi_cleanup(multi);
+  }
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Share*>(user)->locks[static_cast<std::size_t>(data)].lock();
@@ -281,8 +319,8 @@ HttpTransfer::HttpTransfer(AiHttpClient& client, const HttpRequest& request, Opt
     if (curl_slist* appended = curl_slist_append(header_list_, "Content-Type:")) header_list_ = appended;
   }
 
-  multi_ = curl_multi_init();
-  easy_ = curl_easy_init();
+  share_ = client.share_.get();
+  std::tie(multi_, easy_) = share_->acquire();
   if (multi_ == nullptr || easy_ == nullptr) {
     refuse("curl could not create a transfer.");
     return;
@@ -336,8 +374,12 @@ void HttpTransfer::release_handles() {
   // The wake-up goes first, so no cancel touches the multi handle while it is torn down.
   wake_on_cancel_.reset();
   if (multi_ != nullptr && easy_ != nullptr) curl_multi_remove_handle(multi_, easy_);
-  if (easy_ != nullptr) curl_easy_cleanup(easy_);
-  if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  if (share_ != nullptr) {
+    share_->give_back(multi_, easy_);
+  } else {
+    if (easy_ != nullptr) curl_easy_cleanup(easy_);
+    if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  }
   easy_ = nullptr;
   multi_ = nullptr;
   wipe_and_free(header_list_);
@@ -482,6 +524,9 @@ TransferWait HttpTransfer::read_whole_body(std::string& body) {
   queued_bytes_ = 0;
   collect_ = true;
   collect_into_ = &body;
+  if (const auto declared = head_.content_length(); declared && *declared <= limit_ && *declared <= (64U << 20)) {
+    body.reserve(body.size() + *declared);
+  }
   if (paused_ && easy_ != nullptr) {
     paused_ = false;
     curl_easy_pause(easy_, CURLPAUSE_CONT);

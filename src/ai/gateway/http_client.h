@@ -162,7 +162,7 @@ class AiHttpClient {
 // How a wait on a transfer ended.
 enum class TransferWait { ready, cancelled, timed_out };
 
-// One request in flight on the calling thread. Pull model: await_head() until the final
+// One request in flight on the calling thread; its client must outlive it. Pull model: await_head() until the final
 // answer's head has arrived, then next_chunk() for each body piece (or read_whole_body()).
 // While more than 1 MiB of body waits unread the transfer is paused, so memory stays bounded.
 class HttpTransfer {
@@ -211,6 +211,7 @@ class HttpTransfer {
   void finish(int code);
   void release_handles();
 
+  AiHttpClient::Share* share_ = nullptr;
   void* multi_ = nullptr;
   void* easy_ = nullptr;
   curl_slist* header_list_ = nullptr;
