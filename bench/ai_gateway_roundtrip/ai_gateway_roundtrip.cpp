@@ -1,6 +1,6 @@
 // 2,000 sequential JSON POSTs to a loopback keep-alive server through send_provider_json_request,
 // with 1 KiB and with 64 KiB answers, against one reused libcurl easy handle doing the same
-// requests to the same server. Prints "ai_json_roundtrip_1k: N.NNx (raw libcurl easy handle)"
+// requests (same headers, same time-out) to the same server. Prints "ai_json_roundtrip_1k: N.NNx (raw libcurl easy handle)"
 // and the same for 64 KiB (median time per request, ours over the peer's).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -152,6 +152,9 @@ void raw_curl(benchmark::State& state, const char* path) {
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, R"({"model":"m"})");
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  // The same request as ours: the same headers and the same per-request time-out.
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, 30000L);
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, "tamrel/0.1.1");
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &append_body);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
   for (auto _ : state) {
