@@ -135,6 +135,13 @@ TEST_F(ProviderJsonSend, ACancelDuringAStalledBodyAnswersCanceledAtOnce) {
   canceller.join();
   EXPECT_FALSE(outcome.has_value());
   EXPECT_LT(answered_at - cancelled_at, std::chrono::milliseconds(200));
+  // The transfer's connection was closed: the server sees it while it waits to send the rest.
+  bool closed = false;
+  for (int waited = 0; waited < 50 && !closed; ++waited) {
+    closed = control("GET", "/__mock/closed").find("/slow") != std::string::npos;
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(closed);
 
   // An already cancelled scope sends nothing that is answered.
   const auto again = send_cancellable_json_request(json_request(url("/slow")), scope);

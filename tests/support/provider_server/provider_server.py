@@ -14,6 +14,8 @@ Control API (on either port):
   GET  /__mock/inflight  the largest number of requests seen at once, per path.
   POST /__mock/release   {"barrier": name} lets requests held at that barrier go on.
   POST /__mock/reset     forgets scripts, recordings, counters and barriers.
+  GET  /__mock/closed    the paths whose client closed the connection while an answer was
+                         still being played (seen during a piece's delay, plain HTTP only).
 
 An answer: status, headers ([[name, value], ...]), body (text) or bodyBase64, or chunks
 ([{"data" | "dataBase64", "delayMs"}], byte-exact pieces, flushed one by one), "chunked" (send
@@ -27,6 +29,7 @@ import base64
 import http.server
 import json
 import os
+import select
 import socket
 import ssl
 import struct
@@ -36,14 +39,15 @@ import time
 import urllib.parse
 
 LOCK = threading.Lock()
-STATE = {"scripts": {}, "requests": [], "inflight": {}, "max_inflight": {}, "barriers": {}}
+STATE = {"scripts": {}, "requests": [], "inflight": {}, "max_inflight": {}, "barriers": {}, "closed": []}
 
 
 def reset_state():
     with LOCK:
         for event in STATE["barriers"].values():
             event.set()
-        STATE.update({"scripts": {}, "requests": [], "inflight": {}, "max_inflight": {}, "barriers": {}})
+        STATE.update({"scripts": {}, "requests": [], "inflight": {}, "max_inflight": {}, "barriers": {},
+                      "closed": []})
 
 
 def barrier(name):
@@ -103,6 +107,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/__mock/inflight":
             with LOCK:
                 return self.send_json(200, dict(STATE["max_inflight"]))
+        if path == "/__mock/closed":
+            with LOCK:
+                return self.send_json(200, list(STATE["closed"]))
         if path == "/__mock/release":
             barrier(json.loads(body)["barrier"]).set()
             return self.send_json(200, {"ok": True})
@@ -165,7 +172,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         time.sleep(answer.get("stallMs", 0) / 1000)
         for piece in pieces:
-            time.sleep(piece.get("delayMs", 0) / 1000)
+            if self.client_closed_during(piece.get("delayMs", 0) / 1000):
+                with LOCK:
+                    STATE["closed"].append(urllib.parse.urlsplit(self.path).path)
+                self.close_connection = True
+                return
             data = piece_bytes(piece)
             if chunked:
                 data = b"%x\r\n" % len(data) + data + b"\r\n" if data else b""
@@ -182,6 +193,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if chunked:
             self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()
+
+    def client_closed_during(self, seconds):
+        """Waits `seconds`; true as soon as the client has closed the connection."""
+        deadline = time.monotonic() + seconds
+        plain = not isinstance(self.connection, ssl.SSLSocket)
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            if not plain:
+                time.sleep(left)
+                return False
+            readable, _, _ = select.select([self.connection], [], [], min(left, 0.05))
+            if readable:
+                try:
+                    if self.connection.recv(1, socket.MSG_PEEK) == b"":
+                        return True
+                except OSError:
+                    return True
+                time.sleep(min(left, 0.05))
 
     do_GET = handle_any
     do_POST = handle_any
