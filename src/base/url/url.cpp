@@ -229,33 +229,50 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
   return address;
 }
 
-// Domain to ASCII. Plain ASCII names without a punycode label only need lower-casing; every
-// other name goes through UTS-46 (non-transitional) in libidn2.
+// Domain to ASCII, label by label. Plain ASCII labels that are not punycode only need
+// lower-casing (hyphens are not checked, as the URL standard asks); every other label goes
+// through UTS-46 (non-transitional) in libidn2. The ideographic and full-width full stops
+// separate labels like ".".
 std::optional<std::string> domain_to_ascii(const std::string& domain) {
-  bool plain = true;
-  for (const char c : domain) {
-    if (static_cast<unsigned char>(c) >= 0x80) plain = false;
-  }
-  std::string lowered;
-  lowered.reserve(domain.size());
-  for (const char c : domain) lowered += to_lower(c);
-  if (plain) {
-    bool punycode = false;
-    for (const std::string_view label : split_dots(lowered)) {
-      if (label.starts_with("xn--")) punycode = true;
-    }
-    if (!punycode) return lowered;
-  }
   if (!utf8::is_valid(domain)) return std::nullopt;
-  char* output = nullptr;
-  const int code = idn2_to_ascii_8z(domain.c_str(), &output, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
-  if (code != IDN2_OK || output == nullptr) {
-    if (output != nullptr) idn2_free(output);
-    return std::nullopt;
+  std::string ascii;
+  ascii.reserve(domain.size());
+  std::string label;
+  const auto flush_label = [&]() -> bool {
+    bool plain = true;
+    for (const char c : label) plain = plain && static_cast<unsigned char>(c) < 0x80;
+    std::string lowered;
+    lowered.reserve(label.size());
+    for (const char c : label) lowered += to_lower(c);
+    if (plain && !lowered.starts_with("xn--")) {
+      ascii += lowered;
+    } else {
+      char* output = nullptr;
+      const int code = idn2_to_ascii_8z(label.c_str(), &output, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+      if (code != IDN2_OK || output == nullptr) {
+        if (output != nullptr) idn2_free(output);
+        return false;
+      }
+      for (const char* c = output; *c != '\0'; ++c) ascii += to_lower(*c);
+      idn2_free(output);
+    }
+    label.clear();
+    return true;
+  };
+  for (std::size_t i = 0; i < domain.size();) {
+    const std::string_view rest = std::string_view(domain).substr(i);
+    std::size_t stop = 0;
+    if (rest.starts_with('.')) stop = 1;
+    if (rest.starts_with("\xE3\x80\x82") || rest.starts_with("\xEF\xBC\x8E") || rest.starts_with("\xEF\xBD\xA1")) stop = 3;
+    if (stop == 0) {
+      label += domain[i++];
+      continue;
+    }
+    if (!flush_label()) return std::nullopt;
+    ascii += '.';
+    i += stop;
   }
-  std::string ascii(output);
-  idn2_free(output);
-  for (char& c : ascii) c = to_lower(c);
+  if (!flush_label()) return std::nullopt;
   return ascii;
 }
 
