@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <random>
 #include <tuple>
 
 #include "ai/endpoint_policy/endpoint_policy.h"
@@ -68,6 +69,11 @@ void wipe_and_free(curl_slist* list) {
     if (release_observer()) release_observer()(list);
   }
   curl_slist_free_all(list);
+}
+
+bool coin_flip() {
+  thread_local std::minstd_rand bits(std::random_device{}());
+  return (bits() & 1U) != 0;
 }
 
 bool failed_while_connecting(int code) {
@@ -475,8 +481,12 @@ void HttpTransfer::finish(int code) {
 TransferWait HttpTransfer::pump(const std::function<bool()>& ready,
                                 std::optional<std::chrono::steady_clock::time_point> deadline) {
   while (true) {
-    if (ready() || done_) return TransferWait::ready;
-    if (scope_ && scope_->is_cancelled()) {
+    // When data and a cancel are both there, either may win: one random bit decides, so a
+    // stream that never pauses cannot starve its cancel.
+    const bool has_data = ready() || done_;
+    const bool cancelled = scope_ && scope_->is_cancelled();
+    if (has_data && (!cancelled || coin_flip())) return TransferWait::ready;
+    if (cancelled) {
       abandon();
       return TransferWait::cancelled;
     }
