@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    fmt::print("{}: {:.2f}x (raw libcurl easy handle)\n", label, top / bottom);
+    tamrel::bench::print_ratio_line(label, top, bottom, "raw libcurl easy handle");
   }
   return status;
 }

@@ -13,6 +13,7 @@
 
 #include "base/json/text_reader.h"
 #include "base/url/url.h"
+#include "bench/ratio_line.h"
 
 int main() {
   constexpr std::size_t kCount = 100'000;
@@ -58,6 +59,6 @@ int main() {
     return 1;
   }
   fmt::print("ours: {:.0f} ns per round, node: {:.0f} ns per round ({} checksum)\n", ours, peer, sink);
-  fmt::print("url_parse_100k: {:.2f}x (node URL)\n", ours / peer);
+  tamrel::bench::print_ratio_line("url_parse_100k", ours, peer, "node URL", "ns");
   return 0;
 }
