@@ -20,6 +20,7 @@
 #include "morvane/core/mime/mime_detection.h"
 #include "morvane/core/xml/xml_tree.h"
 #include "morvane/core/zip/zip_archive.h"
+#include "morvane/extraction/office/office_package.h"
 #include "morvane/extraction/office_metadata/office_properties.h"
 
 namespace morvane_cli {
@@ -349,6 +350,20 @@ int run_xml(const std::vector<std::string>& args) {
     max_depth = std::max(max_depth, depth);
   }
   write_out(fmt::format("events\t{}\nmax_depth\t{}\n", events, max_depth));
+  return finish();
+}
+
+int run_ole(const std::vector<std::string>& args) {
+  if (args.size() != 1) return usage_error("ole takes one file");
+  const auto bytes = read_file(args[0]);
+  if (!bytes) return fail(bytes.error());
+  const auto detection = morvane::detect_ole_compound_mime(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  if (detection) {
+    write_out(fmt::format("{}\t{}\n", detection->mime_type, detection->bytes.size()));
+  } else {
+    write_out("-\n");
+  }
   return finish();
 }
 
