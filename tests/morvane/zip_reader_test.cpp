@@ -174,6 +174,47 @@ TEST(MorvaneZipReader, TotalsSaturateInsteadOfWrapping) {
   const std::string bytes = with_declared_sizes(
       {{1, 0xFFFFFFFE}, {1, 0xFFFFFFFE}, {1, 0xFFFFFFFE}, {1, 0xFFFFFFFE}});
   EXPECT_EQ(validation_text(bytes, unlimited), "ok 4 17179869176 4");
+
+  // Two entries of 2^63 declared bytes each (ZIP64 records): the sum holds at 2^64 - 1.
+  std::string zip64;
+  std::string central;
+  const std::uint64_t huge = std::uint64_t{1} << 63;
+  const auto put_u64 = [](std::string& out, std::uint64_t value) {
+    testing::put_u32(out, static_cast<std::uint32_t>(value));
+    testing::put_u32(out, static_cast<std::uint32_t>(value >> 32));
+  };
+  for (const std::string name : {"a", "b"}) {
+    const auto offset = static_cast<std::uint32_t>(zip64.size());
+    std::string extra;
+    testing::put_u16(extra, 1);
+    testing::put_u16(extra, 16);
+    put_u64(extra, huge);
+    put_u64(extra, 1);
+    for (std::string* out : {&zip64, &central}) {
+      const bool local = out == &zip64;
+      testing::put_u32(*out, local ? 0x04034b50 : 0x02014b50);
+      if (!local) testing::put_u16(*out, 45);
+      for (const std::uint16_t v : {45, 0, 8, 0, 0x21}) testing::put_u16(*out, v);
+      for (const std::uint32_t v : {0u, 0xFFFFFFFFu, 0xFFFFFFFFu}) testing::put_u32(*out, v);
+      testing::put_u16(*out, 1);
+      testing::put_u16(*out, static_cast<std::uint16_t>(extra.size()));
+      if (!local) {
+        for (const std::uint16_t v : {0, 0, 0}) testing::put_u16(*out, v);
+        testing::put_u32(*out, 0);
+        testing::put_u32(*out, offset);
+      }
+      *out += name + extra;
+      if (local) *out += "x";
+    }
+  }
+  const auto directory_offset = static_cast<std::uint32_t>(zip64.size());
+  zip64 += central;
+  testing::put_u32(zip64, 0x06054b50);
+  for (const std::uint16_t v : {0, 0, 2, 2}) testing::put_u16(zip64, v);
+  testing::put_u32(zip64, static_cast<std::uint32_t>(central.size()));
+  testing::put_u32(zip64, directory_offset);
+  testing::put_u16(zip64, 0);
+  EXPECT_EQ(validation_text(zip64, unlimited), "ok 2 18446744073709551615 2");
 }
 
 TEST(MorvaneZipReader, EntryWhoseDataCannotBeLocatedIsUnreadable) {
