@@ -7,15 +7,17 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.h"
 
 namespace morvane::testing {
 
+// The data are borrowed: they must live until the archive is written.
 struct ZipEntrySpec {
   std::string name;
-  std::string data;
+  std::string_view data;
   bool deflate = true;
 };
 

@@ -82,8 +82,8 @@ TEST(MorvaneZipReader, PartsAreFoundByTheirExactStoredName) {
 }
 
 TEST(MorvaneZipReader, LargePartIsCutAtTheLimitWithoutNotice) {
-  const std::string bytes =
-      write_zip_with_libzip({{"word/document.xml", std::string(104'857'601, 'a'), true}});
+  const std::string data(104'857'601, 'a');
+  const std::string bytes = write_zip_with_libzip({{"word/document.xml", data, true}});
   ZipArchive archive = open_archive(bytes);
   const auto part = read_package_part(archive, "word/document.xml", "document.xml");
   ASSERT_TRUE(part);
@@ -92,8 +92,9 @@ TEST(MorvaneZipReader, LargePartIsCutAtTheLimitWithoutNotice) {
 }
 
 TEST(MorvaneZipReader, DataBeyondTheDeclaredSizeIsAReadFailure) {
-  std::string bytes = write_zip_with_libzip({{"word/document.xml", std::string(10 << 20, '\0'), true},
-                                            {"small.xml", "<x/>", false}});
+  const std::string zeros(10 << 20, '\0');
+  std::string bytes =
+      write_zip_with_libzip({{"word/document.xml", zeros, true}, {"small.xml", "<x/>", false}});
   // The entry now claims 100 bytes while its deflate stream still inflates to 10 MiB.
   set_u32(bytes, central_record_offset(bytes, 0) + kCentralUncompressed, 100);
   set_u32(bytes, kLocalUncompressed, 100);

@@ -197,7 +197,8 @@ std::expected<std::vector<std::uint8_t>, ZipReadError> ZipArchive::read(std::uin
   const std::uint64_t declared = info->size;
   const std::uint64_t wanted = std::min(limit, declared);
   std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, 16 * kReadChunk)));
+  // One allocation of the size to be read: the declared size, bounded by the caller's limit.
+  out.reserve(static_cast<std::size_t>(wanted));
   const auto read_failure = [&file] {
     return std::unexpected(
         ZipReadError{ZipReadError::Kind::ReadFailed, std::string(zip_file_strerror(file.get()))});
