@@ -81,6 +81,7 @@ constexpr std::string_view kUsage =
     "       morvane-cli [--log LEVEL] zip-part FILE NAME\n"
     "       morvane-cli [--log LEVEL] xml [--tree] FILE\n"
     "       morvane-cli [--log LEVEL] ole FILE\n"
+    "       morvane-cli [--log LEVEL] embedded FILE --prefix P --label L [--max-archive-depth N]\n"
     "       morvane-cli [--log LEVEL] extractors\n"
     "LEVEL is one of error, warn, debug, trace.\n";
 
@@ -695,5 +696,6 @@ int main(int argc, char** argv) {
   if (command == "zip-part") return morvane_cli::run_zip_part(args);
   if (command == "xml") return morvane_cli::run_xml(args);
   if (command == "ole") return morvane_cli::run_ole(args);
+  if (command == "embedded") return morvane_cli::run_embedded(args);
   return usage_error("unknown command " + command);
 }

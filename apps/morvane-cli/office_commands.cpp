@@ -20,7 +20,11 @@
 #include "morvane/core/mime/mime_detection.h"
 #include "morvane/core/xml/xml_tree.h"
 #include "morvane/core/zip/zip_archive.h"
+#include "morvane/core/config/adapter_config.h"
 #include "morvane/extraction/office/office_package.h"
+#include "morvane/extraction/ooxml_embedded/embedded_objects.h"
+#include "morvane/extraction/transform/element_lines.h"
+#include "morvane/types/extracted_document.h"
 #include "morvane/extraction/office_metadata/office_properties.h"
 
 namespace morvane_cli {
@@ -364,6 +368,65 @@ int run_ole(const std::vector<std::string>& args) {
   } else {
     write_out("-\n");
   }
+  return finish();
+}
+
+int run_embedded(const std::vector<std::string>& args) {
+  std::optional<std::string> path;
+  std::optional<std::string> prefix;
+  std::optional<std::string> label;
+  std::optional<std::uint64_t> depth;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--")) {
+      if (path) return usage_error("embedded takes one file");
+      path = arg;
+      continue;
+    }
+    if (i + 1 >= args.size()) return usage_error(arg + " needs a value");
+    const std::string& value = args[++i];
+    if (arg == "--prefix") {
+      prefix = value;
+    } else if (arg == "--label") {
+      label = value;
+    } else if (arg == "--max-archive-depth") {
+      std::uint64_t parsed = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+        return usage_error("--max-archive-depth needs a whole number");
+      }
+      depth = parsed;
+    } else {
+      return usage_error("unknown option " + arg);
+    }
+  }
+  if (!path || !prefix || !label) return usage_error("embedded needs FILE --prefix P --label L");
+  const auto bytes = read_file(*path);
+  if (!bytes) return fail(bytes.error());
+  morvane::ExtractionConfig config = morvane::build_adapter_extraction_config();
+  config.max_archive_depth = depth.value_or(3);
+  const auto objects = morvane::extract_embedded_objects(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                    bytes->size()),
+      *prefix, *label, config);
+  std::string out;
+  for (const auto& entry : objects.entries) {
+    out += "entry\t";
+    morvane::append_escaped_field(out, entry.path);
+    out += "\t";
+    morvane::append_escaped_field(out, entry.mime_type);
+    out += "\t";
+    if (entry.result) morvane::append_escaped_field(out, entry.result->content);
+    out += "\n";
+  }
+  for (const auto& warning : objects.warnings) {
+    out += "warning\t";
+    morvane::append_escaped_field(out, warning.source);
+    out += "\t";
+    morvane::append_escaped_field(out, warning.message);
+    out += "\n";
+  }
+  write_out(out);
   return finish();
 }
 
