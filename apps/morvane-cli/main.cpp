@@ -14,9 +14,18 @@
 //                                                   Ctrl-C cancels the running extraction
 //   morvane-cli [--log LEVEL] extractors            the registered extractors, by name: name,
 //                                                   priority, version, MIME types (by tabs)
+//   morvane-cli [--log LEVEL] props [--ods] FILE    document properties of an Office package
+//   morvane-cli [--log LEVEL] zip-check FILE        archive validation under the security limits
+//   morvane-cli [--log LEVEL] zip-part FILE NAME    one package part as text (3: absent)
+//   morvane-cli [--log LEVEL] xml [--tree] FILE     event (or element) count and depth of an XML file
+//   morvane-cli [--log LEVEL] ole FILE              type and size of a compound file's payload
+//   morvane-cli [--log LEVEL] embedded FILE --prefix P --label L [--max-archive-depth N]
+//                                                   the files of a package's embeddings folder
+// extract and zip-check take --limit NAME=VALUE (repeatable): the first gives the configuration
+// the standard security limits, each then sets one of them.
 //
 // Exit status: 0 on success; 1 when an operation failed, with the error's display text alone on
-// standard error; 2 for a usage error. --log writes the library's events up to LEVEL (error,
+// standard error; 2 for a usage error; 3 when zip-part finds no such part. --log writes the library's events up to LEVEL (error,
 // warn, debug, trace) to standard error as JSON lines. The program never prints a configuration.
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -304,6 +304,27 @@ TEST(MorvaneOdf, FrameImages) {
   EXPECT_EQ(builder.document().images[0].data, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+TEST(MorvaneOdf, ManyImagesAndManyPictures) {
+  std::string frame = "<draw:frame><svg:title>Alt</svg:title>";
+  for (int i = 0; i < 10'000; ++i) frame += "<draw:image xlink:href=\"Pictures/a.png\"/>";
+  frame += "</draw:frame>";
+  const auto doc = tree(frame);
+  OdfPictures one;
+  one["Pictures/a.png"] = OdfPicture{{7}, "png"};
+  InternalDocumentBuilder builder("odt");
+  read_odf_frame_image(doc, doc.node(doc.root()).first_child, one, {}, builder);
+  EXPECT_EQ(builder.document().images.size(), 10'000u);
+  EXPECT_EQ(builder.document().elements.back().kind, ElementKind::image(9'999));
+
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 20'000; ++i) entries.emplace_back(fmt::format("Pictures/{}.png", i), "p");
+  const std::string bytes = testing::build_zip(entries).bytes;
+  ZipArchive archive = open_archive(bytes);
+  const auto pictures = collect_odf_pictures(archive);
+  ASSERT_TRUE(pictures);
+  EXPECT_EQ(pictures->size(), 20'000u);
+}
+
 TEST(MorvaneOdf, FormulaObjects) {
   const std::string mathml = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><msup><mi>x</mi><mn>2</mn></msup></math>";
   const std::string bytes = testing::build_zip({{"content.xml", mathml},

@@ -81,6 +81,7 @@ TEST(MorvaneXml, FailureTextsNameTheFaultAndItsPosition) {
       {"x<a/>", "text before the root element at line 1 column 1"},
       {"<a>]]></a>", "']]>' is not allowed in character data at line 1 column 4"},
       {"<a><!-- a -- b --></a>", "'--' is not allowed in a comment at line 1 column 11"},
+      {"<!DOCTYPE a><!DOCTYPE a><a/>", "a second document type declaration at line 1 column 13"},
       {"<a/><?xml version='1.0'?>",
        "XML declaration allowed only at the start of the document at line 1 column 5"},
       // Columns count characters, not bytes.

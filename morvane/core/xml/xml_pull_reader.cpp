@@ -472,6 +472,7 @@ std::expected<XmlEvent, XmlError> XmlPullReader::read_doctype() {
   const std::size_t size = source_.size();
   const std::size_t body = begin + 9;
   if (root_seen_) return fail(begin, "document type declaration after the root element");
+  if (doctype_seen_) return fail(begin, "a second document type declaration");
   std::size_t depth = 0;
   char quote = 0;
   for (std::size_t p = body; p < size; ++p) {
@@ -489,6 +490,7 @@ std::expected<XmlEvent, XmlError> XmlPullReader::read_doctype() {
     } else if (c == '>' && depth == 0) {
       pos_ = p + 1;
       markup_seen_ = true;
+      doctype_seen_ = true;
       return XmlEvent{XmlEventKind::DocType, {}, source_.substr(body, p - body), begin, pos_};
     }
   }

@@ -101,6 +101,7 @@ class XmlPullReader {
   bool root_seen_ = false;
   bool root_closed_ = false;
   bool finished_ = false;
+  bool doctype_seen_ = false;
   bool markup_seen_ = false;  // anything but the XML declaration and a byte-order mark
   std::vector<std::string_view> open_;
   std::vector<XmlRawAttribute> attributes_;
