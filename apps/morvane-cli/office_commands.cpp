@@ -290,22 +290,20 @@ int run_zip_check(const std::vector<std::string>& args) {
   if (!path) return usage_error("zip-check needs a file");
   const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(morvane::ExtractionError::io(morvane::IoError::from_errno(errno)));
-  auto archive = morvane::ZipArchive::open(std::make_unique<morvane::FileByteSource>(fd));
-  int status = 0;
-  if (!archive) {
-    status = fail(morvane::ExtractionError::parsing(
-        fmt::format("Failed to open ZIP archive: {}", archive.error())));
-  } else {
+  // The archive reads the descriptor until it is released, so it lives in a scope of its own.
+  const int status = [&] {
+    auto archive = morvane::ZipArchive::open(std::make_unique<morvane::FileByteSource>(fd));
+    if (!archive) {
+      return fail(morvane::ExtractionError::parsing(
+          fmt::format("Failed to open ZIP archive: {}", archive.error())));
+    }
     const auto totals =
         morvane::validate_archive_limits(limits.value_or(morvane::SecurityLimits{}), *archive);
-    if (!totals) {
-      status = fail(morvane::ExtractionError::security(totals.error()));
-    } else {
-      write_out(fmt::format("ok entries={} uncompressed={} compressed={}\n", totals->entries,
-                            totals->uncompressed, totals->compressed));
-      status = finish();
-    }
-  }
+    if (!totals) return fail(morvane::ExtractionError::security(totals.error()));
+    write_out(fmt::format("ok entries={} uncompressed={} compressed={}\n", totals->entries,
+                          totals->uncompressed, totals->compressed));
+    return finish();
+  }();
   ::close(fd);
   return status;
 }
