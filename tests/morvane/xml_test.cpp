@@ -47,6 +47,11 @@ TEST(MorvaneXml, PullReaderReportsEveryPieceAsItsOwnEvent) {
                 "end:l:", "eof::"}));
 }
 
+TEST(MorvaneXml, NamesMayHoldNonAsciiLetters) {
+  EXPECT_EQ(pull_all("<\xC3\xA9t\xC3\xA9 \xC3\xA0='1'/>"),
+            (std::vector<std::string>{"empty:\xC3\xA9t\xC3\xA9:", "eof::"}));
+}
+
 TEST(MorvaneXml, PullReaderKeepsRawAttributes) {
   XmlPullReader reader("<p:a x='1 &amp; 2' p:y=\"&#x41;\"/>");
   const auto event = reader.next();
@@ -87,6 +92,7 @@ TEST(MorvaneXml, FailureTextsNameTheFaultAndItsPosition) {
       // Columns count characters, not bytes.
       {"<a>\xC3\xA9\xC3\xA9</b>", "mismatched end tag: expected </a>, found </b> at line 1 column 6"},
       {"<a>\x01</a>", "invalid character at line 1 column 4"},
+      {"<a\xC3>", "invalid element name at line 1 column 2"},
       {"<a>\xFF</a>", "invalid character at line 1 column 4"},
   };
   for (const auto& c : cases) {

@@ -92,6 +92,22 @@ std::optional<char32_t> char_reference_value(std::string_view name) {
   return static_cast<char32_t>(value);
 }
 
+// The end of the name that starts at `start`, or npos when no name starts there (a first byte
+// that cannot start a name, or bytes that are not well-formed UTF-8).
+std::size_t name_end(std::string_view source, std::size_t start) {
+  if (start >= source.size() || !is_xml_name_start_byte(static_cast<unsigned char>(source[start]))) {
+    return kNpos;
+  }
+  std::size_t p = start;
+  bool ascii = true;
+  while (p < source.size() && is_xml_name_byte(static_cast<unsigned char>(source[p]))) {
+    ascii = ascii && static_cast<unsigned char>(source[p]) < 0x80;
+    ++p;
+  }
+  if (!ascii && !tamrel::utf8::is_valid(source.substr(start, p - start))) return kNpos;
+  return p;
+}
+
 }  // namespace
 
 bool is_xml_name_start_byte(unsigned char c) {
@@ -238,10 +254,7 @@ std::expected<XmlEvent, XmlError> XmlPullReader::read_reference() {
     const std::string_view name = source_.substr(begin + 1, p - begin - 1);
     if (!char_reference_value(name)) return fail(begin, "invalid character reference");
   } else {
-    if (p >= size || !is_xml_name_start_byte(static_cast<unsigned char>(source_[p]))) {
-      return fail(begin, "invalid entity reference");
-    }
-    while (p < size && is_xml_name_byte(static_cast<unsigned char>(source_[p]))) ++p;
+    p = name_end(source_, p);
     if (p >= size || source_[p] != ';') return fail(begin, "invalid entity reference");
   }
   if (!root_seen_ || root_closed_) return fail(begin, "reference outside the root element");
@@ -305,10 +318,11 @@ std::expected<XmlEvent, XmlError> XmlPullReader::read_start_tag() {
   attributes_.clear();
   std::size_t p = begin + 1;
   if (p >= size) return fail(size, "unexpected end of input");
-  if (!is_xml_name_start_byte(static_cast<unsigned char>(source_[p]))) {
+  if (const std::size_t stop = name_end(source_, p); stop != kNpos) {
+    p = stop;
+  } else {
     return fail(p, "invalid element name");
   }
-  while (p < size && is_xml_name_byte(static_cast<unsigned char>(source_[p]))) ++p;
   const std::string_view name = source_.substr(begin + 1, p - begin - 1);
   if (root_closed_) return fail(begin, "extra content after the root element");
   while (true) {
@@ -317,11 +331,12 @@ std::expected<XmlEvent, XmlError> XmlPullReader::read_start_tag() {
     if (p >= size) return fail(size, "unexpected end of input");
     if (source_[p] == '>' || source_[p] == '/') break;
     if (p == space_start) return fail(p, "whitespace is required between attributes");
-    if (!is_xml_name_start_byte(static_cast<unsigned char>(source_[p]))) {
+    const std::size_t name_start = p;
+    if (const std::size_t stop = name_end(source_, p); stop != kNpos) {
+      p = stop;
+    } else {
       return fail(p, "invalid attribute name");
     }
-    const std::size_t name_start = p;
-    while (p < size && is_xml_name_byte(static_cast<unsigned char>(source_[p]))) ++p;
     const std::string_view attribute = source_.substr(name_start, p - name_start);
     while (p < size && is_space(static_cast<unsigned char>(source_[p]))) ++p;
     if (p >= size) return fail(size, "unexpected end of input");
@@ -369,10 +384,11 @@ std::expected<XmlEvent, XmlError> XmlPullReader::read_end_tag() {
   const std::size_t size = source_.size();
   std::size_t p = begin + 2;
   if (p >= size) return fail(size, "unexpected end of input");
-  if (!is_xml_name_start_byte(static_cast<unsigned char>(source_[p]))) {
+  if (const std::size_t stop = name_end(source_, p); stop != kNpos) {
+    p = stop;
+  } else {
     return fail(p, "invalid element name");
   }
-  while (p < size && is_xml_name_byte(static_cast<unsigned char>(source_[p]))) ++p;
   const std::string_view name = source_.substr(begin + 2, p - begin - 2);
   while (p < size && is_space(static_cast<unsigned char>(source_[p]))) ++p;
   if (p >= size) return fail(size, "unexpected end of input");
@@ -426,10 +442,11 @@ std::expected<XmlEvent, XmlError> XmlPullReader::read_processing_instruction() {
   const std::size_t size = source_.size();
   std::size_t p = begin + 2;
   if (p >= size) return fail(size, "unexpected end of input");
-  if (!is_xml_name_start_byte(static_cast<unsigned char>(source_[p]))) {
+  if (const std::size_t stop = name_end(source_, p); stop != kNpos) {
+    p = stop;
+  } else {
     return fail(p, "invalid processing instruction target");
   }
-  while (p < size && is_xml_name_byte(static_cast<unsigned char>(source_[p]))) ++p;
   const std::string_view target = source_.substr(begin + 2, p - begin - 2);
   const bool xml_name = target.size() == 3 && (target[0] | 0x20) == 'x' &&
                         (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l';
