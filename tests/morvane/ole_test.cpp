@@ -138,6 +138,18 @@ TEST(MorvaneOle, DamagedChainsAndDirectoriesEndReading) {
   }
 }
 
+TEST(MorvaneOle, StreamSizeOfTwoToTheSixtyThird) {
+  // A version-3 file keeps sizes in 32 bits; the upper half, which old writers left unset, is
+  // ignored, so a "Package" stream declared as 2^63 bytes reads as empty and types nothing.
+  const std::string zip =
+      testing::build_zip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w/>"}}).bytes;
+  std::string bytes = build_compound_streams({{"Package", zip}});
+  ASSERT_NE(detected(bytes), "-");
+  set_u32(bytes, entry_field(1, kSize), 0);
+  set_u32(bytes, entry_field(1, kSize) + 4, 0x80000000);
+  EXPECT_EQ(detected(bytes), "-");
+}
+
 TEST(MorvaneOle, MiniStreamLargerThanItsChainIsRefused) {
   std::string bytes = build_compound_streams({{"WordDocument", "abc"}});
   // The mini stream occupies one sector; claim three.

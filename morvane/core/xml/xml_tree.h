@@ -64,8 +64,15 @@ struct XmlNode {
   std::vector<XmlAttribute> attributes;
 };
 
+// Move-only: names and namespace URIs are views of texts the document owns.
 class XmlDocument {
  public:
+  XmlDocument() = default;
+  XmlDocument(XmlDocument&&) noexcept = default;
+  XmlDocument& operator=(XmlDocument&&) noexcept = default;
+  XmlDocument(const XmlDocument&) = delete;
+  XmlDocument& operator=(const XmlDocument&) = delete;
+
   [[nodiscard]] const std::vector<XmlNode>& nodes() const { return nodes_; }
   [[nodiscard]] const XmlNode& node(std::uint32_t index) const { return nodes_[index]; }
   // The document element.
