@@ -14,9 +14,18 @@
 //                                                   Ctrl-C cancels the running extraction
 //   morvane-cli [--log LEVEL] extractors            the registered extractors, by name: name,
 //                                                   priority, version, MIME types (by tabs)
+//   morvane-cli [--log LEVEL] props [--ods] FILE    document properties of an Office package
+//   morvane-cli [--log LEVEL] zip-check FILE        archive validation under the security limits
+//   morvane-cli [--log LEVEL] zip-part FILE NAME    one package part as text (3: absent)
+//   morvane-cli [--log LEVEL] xml [--tree] FILE     event (or element) count and depth of an XML file
+//   morvane-cli [--log LEVEL] ole FILE              type and size of a compound file's payload
+//   morvane-cli [--log LEVEL] embedded FILE --prefix P --label L [--max-archive-depth N]
+//                                                   the files of a package's embeddings folder
+// extract and zip-check take --limit NAME=VALUE (repeatable): the first gives the configuration
+// the standard security limits, each then sets one of them.
 //
 // Exit status: 0 on success; 1 when an operation failed, with the error's display text alone on
-// standard error; 2 for a usage error. --log writes the library's events up to LEVEL (error,
+// standard error; 2 for a usage error; 3 when zip-part finds no such part. --log writes the library's events up to LEVEL (error,
 // warn, debug, trace) to standard error as JSON lines. The program never prints a configuration.
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -58,6 +67,7 @@
 #include "morvane/extraction/transform/element_lines.h"
 #include "morvane/plugins/builtin_extractors.h"
 #include "morvane/plugins/registry/extractor_registry.h"
+#include "apps/morvane-cli/office_commands.h"
 
 namespace {
 
@@ -74,14 +84,27 @@ constexpr std::string_view kUsage =
     "                   [--name NAME] [--adapter-config] [--result-format unified|element_based]\n"
     "                   [--output-format NAME] [--structure] [--timeout SECS] [--events]\n"
     "                   [--print content|elements|warnings|structure|pages|meta]...\n"
+    "                   [--limit NAME=VALUE]...\n"
+    "       morvane-cli [--log LEVEL] props [--ods] FILE\n"
+    "       morvane-cli [--log LEVEL] zip-check FILE [--limit NAME=VALUE]...\n"
+    "       morvane-cli [--log LEVEL] zip-part FILE NAME\n"
+    "       morvane-cli [--log LEVEL] xml [--tree] FILE\n"
+    "       morvane-cli [--log LEVEL] ole FILE\n"
+    "       morvane-cli [--log LEVEL] embedded FILE --prefix P --label L [--max-archive-depth N]\n"
     "       morvane-cli [--log LEVEL] extractors\n"
     "LEVEL is one of error, warn, debug, trace.\n";
 
-int usage_error(std::string_view problem) {
+}  // namespace
+
+int morvane_cli::usage_error(std::string_view problem) {
   std::fprintf(stderr, "morvane-cli: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
                static_cast<int>(kUsage.size()), kUsage.data());
   return kExitUsage;
 }
+
+namespace {
+
+using morvane_cli::usage_error;
 
 void print_error(const morvane::ExtractionError& error) {
   const std::string text = error.to_string();
@@ -389,6 +412,7 @@ struct ExtractOptions {
   std::optional<std::uint64_t> timeout_secs;
   bool events = false;
   std::vector<PrintItem> prints;
+  std::optional<morvane::SecurityLimits> security_limits;
 };
 
 // Parses the extract arguments; a usage problem is returned as its text.
@@ -440,6 +464,10 @@ std::expected<ExtractOptions, std::string> parse_extract_options(
         return std::unexpected("--timeout needs a whole number of seconds");
       }
       options.timeout_secs = seconds;
+    } else if (arg == "--limit") {
+      if (auto applied = morvane_cli::apply_limit_flag(options.security_limits, *given); !applied) {
+        return std::unexpected(applied.error());
+      }
     } else if (arg == "--print") {
       const auto item = parse_print_item(*given);
       if (!item) return std::unexpected("unknown --print item " + *given);
@@ -468,6 +496,7 @@ morvane::ExtractionConfig extract_config(const ExtractOptions& options) {
   }
   if (options.structure) config.include_document_structure = true;
   if (options.timeout_secs) config.extraction_timeout_secs = *options.timeout_secs;
+  if (options.security_limits) config.security_limits = options.security_limits;
   return config;
 }
 
@@ -671,5 +700,11 @@ int main(int argc, char** argv) {
   if (command == "classify") return run_classify(args);
   if (command == "extract") return run_extract(args);
   if (command == "extractors") return run_extractors(args);
+  if (command == "props") return morvane_cli::run_props(args);
+  if (command == "zip-check") return morvane_cli::run_zip_check(args);
+  if (command == "zip-part") return morvane_cli::run_zip_part(args);
+  if (command == "xml") return morvane_cli::run_xml(args);
+  if (command == "ole") return morvane_cli::run_ole(args);
+  if (command == "embedded") return morvane_cli::run_embedded(args);
   return usage_error("unknown command " + command);
 }

@@ -193,4 +193,120 @@ inline std::string build_compound_file(const std::vector<std::string>& root_chil
   return file;
 }
 
+// A version-3 compound file holding `streams` at its root (linked as a chain of right siblings):
+// streams under 4,096 bytes in the mini stream, larger ones in regular sectors, the allocation
+// table in the header's DIFAT (at most 109 sectors).
+inline std::string build_compound_streams(
+    const std::vector<std::pair<std::string, std::string>>& streams) {
+  constexpr std::uint32_t kSector = 512, kMini = 64, kCutoff = 4096;
+  constexpr std::uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD;
+  const auto sectors_for = [](std::size_t size, std::size_t unit) {
+    return static_cast<std::uint32_t>((size + unit - 1) / unit);
+  };
+  std::string mini_stream;
+  std::vector<std::uint32_t> mini_fat;
+  std::vector<std::uint32_t> starts(streams.size(), kEnd);
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    const std::string& data = streams[i].second;
+    if (data.empty() || data.size() >= kCutoff) continue;
+    const auto first = static_cast<std::uint32_t>(mini_stream.size() / kMini);
+    const std::uint32_t count = sectors_for(data.size(), kMini);
+    starts[i] = first;
+    for (std::uint32_t k = 0; k < count; ++k) mini_fat.push_back(k + 1 < count ? first + k + 1 : kEnd);
+    mini_stream += data;
+    mini_stream.resize(static_cast<std::size_t>(first + count) * kMini, '\0');
+  }
+  const std::uint32_t dir_sectors = sectors_for((1 + streams.size()) * 128, kSector);
+  const std::uint32_t minifat_sectors = sectors_for(mini_fat.size() * 4, kSector);
+  const std::uint32_t ministream_sectors = sectors_for(mini_stream.size(), kSector);
+  std::uint32_t big_sectors = 0;
+  for (const auto& [name, data] : streams) {
+    if (data.size() >= kCutoff) big_sectors += sectors_for(data.size(), kSector);
+  }
+  const std::uint32_t content = dir_sectors + minifat_sectors + ministream_sectors + big_sectors;
+  std::uint32_t fat_sectors = 1;
+  while (fat_sectors * (kSector / 4) < content + fat_sectors) ++fat_sectors;
+  std::vector<std::uint32_t> fat(fat_sectors, kFatSector);
+  const auto run = [&fat](std::uint32_t count) {
+    const auto first = static_cast<std::uint32_t>(fat.size());
+    for (std::uint32_t k = 0; k < count; ++k) fat.push_back(k + 1 < count ? first + k + 1 : kEnd);
+    return count > 0 ? first : kEnd;
+  };
+  const std::uint32_t dir_start = run(dir_sectors);
+  const std::uint32_t minifat_start = run(minifat_sectors);
+  const std::uint32_t ministream_start = run(ministream_sectors);
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    if (streams[i].second.size() >= kCutoff) starts[i] = run(sectors_for(streams[i].second.size(), kSector));
+  }
+  fat.resize(static_cast<std::size_t>(fat_sectors) * (kSector / 4), kFree);
+
+  std::string file("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  file += std::string(16, '\0');
+  put_u16(file, 0x3E);
+  put_u16(file, 3);
+  put_u16(file, 0xFFFE);
+  put_u16(file, 9);
+  put_u16(file, 6);
+  file += std::string(6, '\0');
+  put_u32(file, 0);
+  put_u32(file, fat_sectors);
+  put_u32(file, dir_start);
+  put_u32(file, 0);
+  put_u32(file, kCutoff);
+  put_u32(file, minifat_sectors > 0 ? minifat_start : kEnd);
+  put_u32(file, minifat_sectors);
+  put_u32(file, kEnd);
+  put_u32(file, 0);
+  for (std::uint32_t i = 0; i < 109; ++i) put_u32(file, i < fat_sectors ? i : kFree);
+  for (const std::uint32_t value : fat) put_u32(file, value);
+
+  const auto entry = [](std::string& out, std::string_view name, std::uint8_t type,
+                        std::uint32_t start, std::uint32_t size, std::uint32_t child,
+                        std::uint32_t right) {
+    std::string record;
+    for (const char c : name) put_u16(record, static_cast<std::uint8_t>(c));
+    put_u16(record, 0);
+    const auto name_bytes = static_cast<std::uint16_t>(record.size());
+    record.resize(64, '\0');
+    put_u16(record, name_bytes);
+    record.push_back(static_cast<char>(type));
+    record.push_back(1);
+    put_u32(record, 0xFFFFFFFF);
+    put_u32(record, right);
+    put_u32(record, child);
+    record.resize(116, '\0');
+    put_u32(record, start);
+    put_u32(record, size);
+    put_u32(record, 0);
+    out += record;
+  };
+  std::string directory;
+  entry(directory, "Root Entry", 5, mini_stream.empty() ? kEnd : ministream_start,
+        static_cast<std::uint32_t>(mini_stream.size()), streams.empty() ? 0xFFFFFFFF : 1,
+        0xFFFFFFFF);
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    entry(directory, streams[i].first, 2, starts[i],
+          static_cast<std::uint32_t>(streams[i].second.size()), 0xFFFFFFFF,
+          i + 1 < streams.size() ? static_cast<std::uint32_t>(i + 2) : 0xFFFFFFFF);
+  }
+  directory.resize(static_cast<std::size_t>(dir_sectors) * kSector, '\0');
+  file += directory;
+  std::string minifat_bytes;
+  for (const std::uint32_t value : mini_fat) put_u32(minifat_bytes, value);
+  minifat_bytes.resize(static_cast<std::size_t>(minifat_sectors) * kSector, '\xFF');
+  file += minifat_bytes;
+  mini_stream.resize(static_cast<std::size_t>(ministream_sectors) * kSector, '\0');
+  file += mini_stream;
+  for (const auto& [name, data] : streams) {
+    if (data.size() < kCutoff) continue;
+    std::string block = data;
+    block.resize(static_cast<std::size_t>(sectors_for(data.size(), kSector)) * kSector, '\0');
+    file += block;
+  }
+  return file;
+}
+
+// Offsets in a compound file of build_compound_streams with 512-byte sectors.
+inline std::size_t compound_sector_offset(std::uint32_t sector) { return (sector + 1) * 512u; }
+
 }  // namespace morvane::testing

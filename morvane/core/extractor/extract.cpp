@@ -96,6 +96,15 @@ Result<ExtractedDocument> extract_bytes(std::span<const std::uint8_t> content,
   return run_post_extraction_pipeline(std::move(*document), effective.get());
 }
 
+Result<ExtractedDocument> extract_bytes_nested(std::span<const std::uint8_t> content,
+                                               std::string_view mime_type,
+                                               const ExtractionConfig& config) {
+  if (!config.extraction_timeout_secs) return extract_bytes(content, mime_type, config);
+  return with_extraction_timeout(config, [&](const ExtractionConfig& limited) {
+    return extract_bytes(content, mime_type, limited);
+  });
+}
+
 Result<ExtractedDocument> dispatch_to_extractors(const std::filesystem::path& path,
                                                  std::string_view mime_type,
                                                  const ExtractionConfig& config) {

@@ -61,6 +61,15 @@ Result<ExtractedDocument> extract_bytes(std::span<const std::uint8_t> content,
                                         std::string_view mime_type,
                                         const ExtractionConfig& config);
 
+// The bytes of a document embedded in another one, extracted through the registry like a top-level
+// byte extraction under `config` (whose reduced max_archive_depth bounds further nesting). With
+// `extraction_timeout_secs` set, the extraction runs under its own time limit as well as any
+// enclosing one (the earliest deadline counts), with a fresh cancellation flag when the
+// configuration has none.
+Result<ExtractedDocument> extract_bytes_nested(std::span<const std::uint8_t> content,
+                                               std::string_view mime_type,
+                                               const ExtractionConfig& config);
+
 // Tries the candidates for a settled MIME type in priority order (internal to extract_file). A
 // success after failed candidates carries one "extractor-fallback" warning with their count.
 Result<ExtractedDocument> dispatch_to_extractors(const std::filesystem::path& path,
