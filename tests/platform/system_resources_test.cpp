@@ -80,6 +80,8 @@ TEST(SystemResources, ThePlatformSlotAnswersItsProbe) {
   ASSERT_TRUE(install_platform_runtime(runtime).has_value());
   EXPECT_GE(platform_system_resources().logical_cpus, 1u);
   EXPECT_NE(default_desktop_platform_runtime("test").resources, nullptr);
+  // Leave the slot as the other suites expect it: the desktop runtime.
+  ASSERT_TRUE(install_platform_runtime(default_desktop_platform_runtime("test")).has_value());
 }
 
 // Runs the probe in a child process moved into a fresh cgroup v2 group with a CPU quota of 1.5
