@@ -8,6 +8,7 @@
 //   tables FILE --page N           the page's ruled tables as the rebuild finds them
 //   reliability FILE --page N      the assessment of the page's text
 //   ocr-tsv FILE|-                 one OCR line per output line
+//   primitives FILE                fragments, segments and ruled tables of every page, one worker
 //   fixtures DIR                   writes the generated test PDFs
 //
 // Exit 0 on success, 2 with the failure text on standard error when the PDF cannot be opened,
@@ -71,7 +72,7 @@ class EventsToStandardError {
 int usage() {
   std::cerr << "usage: tamrel-pdf-probe pages FILE | text FILE [--page N] | fragments FILE --page N |\n"
                "       segments FILE --page N | tables FILE --page N | reliability FILE --page N |\n"
-               "       ocr-tsv FILE|- | fixtures DIR\n";
+               "       ocr-tsv FILE|- | primitives FILE | fixtures DIR\n";
   return kUsage;
 }
 
@@ -244,6 +245,32 @@ int page_command(const std::string& command, const std::string& path, std::uint3
   return 0;
 }
 
+// The work of the primitives benchmark: {"pages":P,"fragments":F,"segments":S,"tables":T}.
+int primitives_command(const std::string& path) {
+  auto document = open_or_report(path);
+  if (!document) return document.error();
+  std::uint64_t fragments = 0;
+  std::uint64_t segments = 0;
+  std::uint64_t tables = 0;
+  for (std::uint32_t page = 0; page < document->page_count(); ++page) {
+    auto page_segments = document->page_segments(page);
+    auto page_text = document->page_text(page);
+    if (!page_segments || !page_text) continue;
+    fragments += page_text->fragments.size();
+    segments += page_segments->segments.size();
+    if (auto found = find_ruled_tables_within(page_segments->segments, page_text->fragments, RuledTableLimits{})) {
+      tables += found->size();
+    }
+  }
+  json::Value out = json::Value::object();
+  out.as_object().insert_or_assign("pages", document->page_count());
+  out.as_object().insert_or_assign("fragments", fragments);
+  out.as_object().insert_or_assign("segments", segments);
+  out.as_object().insert_or_assign("tables", tables);
+  print(out);
+  return 0;
+}
+
 int ocr_tsv_command(const std::string& path) {
   std::string input;
   if (path == "-") {
@@ -295,6 +322,7 @@ int main(int argc, char** argv) {
   if (command == "ocr-tsv") return ocr_tsv_command(target);
   EventsToStandardError events;
   if (command == "pages") return pages_command(target);
+  if (command == "primitives") return primitives_command(target);
   if (command == "text") return text_command(target, page_option(args));
   if (command == "fragments" || command == "segments" || command == "tables" || command == "reliability") {
     const auto page = page_option(args);
