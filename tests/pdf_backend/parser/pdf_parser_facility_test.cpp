@@ -20,6 +20,7 @@
 #include "base/character_classes.h"
 #include "base/utf8.h"
 #include "pdf_backend/parser/pdf_parser.h"
+#include "pdf_backend/ruled_tables/ruled_table_replacement.h"
 #include "task_cancellation/cancellation_scope.h"
 #include "tests/pdf_backend/fixtures/pdf_fixtures.h"
 #include "tests/support/temporary_directory.h"
@@ -129,6 +130,22 @@ TEST_F(PdfParserFacility, FragmentsAreWordsInUnrotatedUserSpace) {
     EXPECT_NEAR(text->fragments[1].y, first.y, 0.5) << c.name;
     EXPECT_EQ(text->text, "Visible words stay\n") << c.name;
   }
+}
+
+TEST_F(PdfParserFacility, RuledTablesRebuildFromTheParsersGeometry) {
+  PdfDocument grid = open(fixture("ruled_grid.pdf"));
+  const PageTablesOutcome outcome = find_page_ruled_tables(page_geometry_of(grid), 0);
+  ASSERT_FALSE(outcome.skipped_limit.has_value());
+  ASSERT_EQ(outcome.tables.size(), 1u);
+  EXPECT_EQ(outcome.tables[0].rows, (std::vector<std::vector<std::string>>{
+                                        {"Fruit", "Count", "Price"}, {"Apples", "12", "0.50"}, {"Pears", "7", "0.80"},
+                                        {"Plums", "30", "0.25"}}));
+  EXPECT_EQ(outcome.tables[0].box, (PdfBox{50, 600, 350, 80}));
+
+  PdfDocument lattice = open(fixture("hostile/lattice_5000.pdf"));
+  const PageTablesOutcome skipped = find_page_ruled_tables(page_geometry_of(lattice), 0);
+  EXPECT_EQ(skipped.skipped_limit, kRulingsLimitName);
+  EXPECT_TRUE(skipped.tables.empty());
 }
 
 TEST_F(PdfParserFacility, TextPastThePageEdgeIsLeftOut) {
