@@ -1,12 +1,11 @@
 #include "pdf_backend/superscript_folding.h"
 
-#include <unicode/uchar.h>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 
+#include "base/character_classes.h"
 #include "base/utf8.h"
 
 namespace tamrel::pdf {
@@ -21,19 +20,8 @@ constexpr double kMergeDistanceRatio = 0.6;
 constexpr double kRaisedThreshold = 0.15;
 constexpr double kLoweredThreshold = -0.03;
 
-bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
-}
-
-// Alphabetic, or Numeric as the general categories Nd, Nl and No.
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
-  const auto code = static_cast<UChar32>(c);
-  if (u_hasBinaryProperty(code, UCHAR_ALPHABETIC) != 0) return true;
-  const auto category = static_cast<UCharCategory>(u_charType(code));
-  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
-}
+using unicode::is_alphanumeric;
+using unicode::is_white_space;
 
 bool is_trailing_punctuation(char32_t c) {
   switch (c) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/application_profile.h"
+#include "platform/system_resources.h"
 
 namespace tamrel::platform {
 namespace {
@@ -51,13 +52,19 @@ PlatformRuntime new_platform_runtime(std::shared_ptr<SecureCredentialStore> cred
 }
 
 PlatformRuntime default_desktop_platform_runtime(std::string_view identifier) {
-  return new_platform_runtime(std::make_shared<UnavailableCredentialStore>(std::string(identifier)),
-                              std::make_shared<SystemWallClock>(), std::make_shared<SystemLocalCalendar>());
+  PlatformRuntime runtime =
+      new_platform_runtime(std::make_shared<UnavailableCredentialStore>(std::string(identifier)),
+                           std::make_shared<SystemWallClock>(), std::make_shared<SystemLocalCalendar>());
+  runtime.resources = std::make_shared<DesktopSystemResourceProbe>();
+  return runtime;
 }
 
 PlatformRuntime fake_platform_runtime(std::string_view identifier, std::int64_t now_unix_ms) {
-  return new_platform_runtime(std::make_shared<InMemoryCredentialStore>(std::string(identifier)),
-                              std::make_shared<FakeWallClock>(now_unix_ms), std::make_shared<SystemLocalCalendar>());
+  PlatformRuntime runtime =
+      new_platform_runtime(std::make_shared<InMemoryCredentialStore>(std::string(identifier)),
+                           std::make_shared<FakeWallClock>(now_unix_ms), std::make_shared<SystemLocalCalendar>());
+  runtime.resources = std::make_shared<FixedSystemResourceProbe>(kFakeSystemResources);
+  return runtime;
 }
 
 PlatformRuntimeSlot::PlatformRuntimeSlot() : runtime_(production_runtime()) {}
@@ -77,6 +84,13 @@ std::expected<std::int64_t, std::string> PlatformRuntimeSlot::now_unix_ms() cons
 std::expected<LocalDate, std::string> PlatformRuntimeSlot::local_date_at(std::int64_t unix_ms) const {
   if (auto held = runtime_.read()) return (*held)->calendar->local_date_at(unix_ms);
   return production_runtime().calendar->local_date_at(unix_ms);
+}
+
+SystemResources PlatformRuntimeSlot::system_resources() const {
+  std::shared_ptr<SystemResourceProbe> probe;
+  if (auto held = runtime_.read()) probe = (*held)->resources;
+  if (probe) return probe->system_resources();
+  return DesktopSystemResourceProbe().system_resources();
 }
 
 std::shared_ptr<WallClock> PlatformRuntimeSlot::exchange_clock(std::shared_ptr<WallClock> clock) {
@@ -104,6 +118,8 @@ PlatformRuntimeSlot& process_platform_runtime_slot() {
 std::expected<void, std::string> install_platform_runtime(PlatformRuntime runtime) {
   return process_platform_runtime_slot().install(std::move(runtime));
 }
+
+SystemResources platform_system_resources() { return process_platform_runtime_slot().system_resources(); }
 
 std::expected<LocalDate, std::string> platform_local_date_at(std::int64_t unix_ms) {
   return process_platform_runtime_slot().local_date_at(unix_ms);

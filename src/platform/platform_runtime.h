@@ -32,6 +32,7 @@ namespace tamrel::platform {
 class CapabilityReporter;
 class PlatformFileAdapter;
 class SystemResourceProbe;
+struct SystemResources;
 class SystemShareSheet;
 
 struct LocalDate {
@@ -98,6 +99,10 @@ class PlatformRuntimeSlot {
 
   std::expected<std::int64_t, std::string> now_unix_ms() const;
   std::expected<LocalDate, std::string> local_date_at(std::int64_t unix_ms) const;
+
+  // The held runtime's resource snapshot; the desktop probe's when it holds no probe or the lock
+  // is damaged (platform_system_resources in platform/system_resources.h reads it).
+  SystemResources system_resources() const;
 
   // Replaces only the held runtime's clock and answers the previous one (null when the lock is
   // damaged, which changes nothing). For tests that move time (ScopedWallClock).

@@ -18,16 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "pdf_render_backend/pdf_render_runtime.h"
+
 namespace tamrel {
-
-// Declared by the PDF subsystem.
-class PdfRenderBinding;
-
-struct PdfRenderRuntime {
-  static constexpr std::string_view kManagedStateKind = "PdfRenderRuntime";
-  // Null when no renderer is bound.
-  std::shared_ptr<PdfRenderBinding> binding;
-};
 
 struct PdfBackendIdentities {
   std::string extraction;

@@ -18,7 +18,9 @@ TEST(PlatformRuntime, CopiesShareTheirServicesAndTheLifecycleState) {
   EXPECT_EQ(runtime.lifecycle->record_lifecycle_phase(LifecyclePhase::Foreground).sequence, 2U);
   EXPECT_EQ(runtime.capabilities, nullptr);
   EXPECT_EQ(runtime.files, nullptr);
-  EXPECT_EQ(runtime.resources, nullptr);
+  // The fake platform answers a fixed resource snapshot, shared by copies.
+  EXPECT_NE(runtime.resources, nullptr);
+  EXPECT_EQ(copy.resources, runtime.resources);
   EXPECT_EQ(runtime.share, nullptr);
 
   const CredentialKey key{"profile/abc/api-key", "ai_provider"};
