@@ -37,5 +37,5 @@ ours_us=$(time_corpus run_ours)
 echo "corpus: ${#files[@]} files, $pages pages"
 echo "pdftotext -bbox-layout median: $(awk -v t="$peer_us" 'BEGIN {printf "%.1f ms", t / 1000}')"
 echo "tamrel primitives median: $(awk -v t="$ours_us" 'BEGIN {printf "%.1f ms", t / 1000}')"
-awk -v a="$ours_us" -v b="$peer_us" -v p="$pages" \
-  'BEGIN {printf "pdf_primitives: %.2fx (pdftotext -bbox-layout, %d pages)\n", a / b, p}'
+source "$root/bench/ratio.sh"
+print_ratio pdf_primitives "$ours_us" "$peer_us" "pdftotext -bbox-layout, $pages pages" us

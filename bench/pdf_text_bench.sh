@@ -47,7 +47,6 @@ echo "corpus: ${#files[@]} files, $pages pages"
 echo "pdftotext -layout: $(rate "$peer_us")"
 echo "tamrel 1 worker: $(rate "$one_us")"
 echo "tamrel planned workers: $(rate "$planned_us")"
-awk -v a="$planned_us" -v b="$peer_us" -v p="$pages" \
-  'BEGIN {printf "pdf_text_planned: %.2fx (pdftotext -layout, %d pages)\n", a / b, p}'
-awk -v a="$one_us" -v b="$peer_us" -v p="$pages" \
-  'BEGIN {printf "pdf_text_1_worker: %.2fx (pdftotext -layout, %d pages)\n", a / b, p}'
+source "$root/bench/ratio.sh"
+print_ratio pdf_text_planned "$planned_us" "$peer_us" "pdftotext -layout, $pages pages" us
+print_ratio pdf_text_1_worker "$one_us" "$peer_us" "pdftotext -layout, $pages pages" us

@@ -2,8 +2,8 @@
 # The XML pull reader over 200 MiB of WordprocessingML-like XML (paragraphs, runs with properties
 # and attributes, entity references, tables): times `morvane-cli xml FILE` against
 # `xmllint --noout --stream FILE` in the same run and prints last
-#   xml_pull_200mib: N.Nx (xmllint --noout --stream)
-# as the peer's time divided by ours (the target is at least 1.0x).
+#   xml_pull_200mib: N.NNx (xmllint --noout --stream)
+# as our time divided by the peer's (lower is better).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 command -v xmllint >/dev/null || { echo "xml_pull: xmllint (package libxml2-utils) is missing" >&2; exit 1; }
@@ -52,4 +52,4 @@ ours=$(seconds_between "$start" "$end")
 start=$(now); for ((i = 0; i < runs; i++)); do xmllint --noout --stream "$document"; done; end=$(now)
 peer=$(seconds_between "$start" "$end")
 echo "morvane-cli xml: ${ours}s   xmllint --noout --stream: ${peer}s   ($runs runs each)"
-print_ratio xml_pull_200mib "$peer" "$ours" "xmllint --noout --stream"
+print_ratio xml_pull_200mib "$ours" "$peer" "xmllint --noout --stream"

@@ -2,8 +2,8 @@
 # One 100 MiB deflated XML part of a package read whole: times
 # `morvane-cli zip-part PKG word/document.xml > /dev/null` against
 # `unzip -p PKG word/document.xml > /dev/null` in the same run and prints last
-#   zip_part_100mib: N.Nx (unzip -p)
-# as the peer's time divided by ours (the target is at least 0.9x).
+#   zip_part_100mib: N.NNx (unzip -p)
+# as our time divided by the peer's (lower is better).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 command -v unzip >/dev/null || { echo "zip_part: unzip is missing" >&2; exit 1; }
@@ -38,4 +38,4 @@ ours=$(seconds_between "$start" "$end")
 start=$(now); for ((i = 0; i < runs; i++)); do unzip -p "$package" word/document.xml > /dev/null; done; end=$(now)
 peer=$(seconds_between "$start" "$end")
 echo "morvane-cli zip-part: ${ours}s   unzip -p: ${peer}s   ($runs runs each)"
-print_ratio zip_part_100mib "$peer" "$ours" "unzip -p"
+print_ratio zip_part_100mib "$ours" "$peer" "unzip -p"
