@@ -67,9 +67,9 @@ describe("DiagnosticQueue", () => {
   it("keeps a batch under the command's encoded-size limit", async () => {
     const { queue, batches, advance } = manualQueue();
     for (let i = 0; i < 32; i += 1) queue.push(event("x".repeat(1_900), { stack: "s".repeat(3_900) }));
-    await advance(0);
-    expect(JSON.stringify(batches[0]).length).toBeLessThanOrEqual(kMaximumBatchBytes);
-    await advance(1_000);
+    for (let second = 0; second < 5; second += 1) await advance(second === 0 ? 0 : 1_000);
+    expect(batches.length).toBeGreaterThan(1);
+    for (const batch of batches) expect(JSON.stringify(batch).length).toBeLessThanOrEqual(kMaximumBatchBytes);
     expect(batches.flat()).toHaveLength(32);
   });
 });
@@ -79,6 +79,8 @@ describe("redact", () => {
     ['invalid type: string "my secret answer", expected f64', 'invalid type: string "…", expected f64'],
     ["key sk-abcdefghijklmnopqrstuvwxyz0123 refused", "key [redacted] refused"],
     ["at App (tamrel://localhost/assets/index-frx80NMo.js:1:2)", "at App (tamrel://localhost/assets/index-frx80NMo.js:1:2)"],
+    ["save_settings failed with invalid_desired_retention", "save_settings failed with invalid_desired_retention"],
+    ["document 0123456789abcdef0123456789abcdef is gone", "document [redacted] is gone"],
   ])("%s", (text, expected) => {
     expect(redact(text, 1_000)).toBe(expected);
   });
