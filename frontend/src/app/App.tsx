@@ -10,6 +10,7 @@ import { commandFailureEvent, installPageDiagnostics } from "../diagnostics/page
 import { Frame, type FrameContext, type LibrarySessionView } from "./context";
 import { restoreRoute, saveRoute, type Route } from "./checkpoint";
 import { applyTheme, chosenTheme, systemTheme } from "./theme";
+import { operationProgressOf, upgradeLockOf, type OperationProgress } from "./progress";
 import { HomeScreen } from "../screens/HomeScreen";
 
 const SettingsScreen = lazy(() => import("../screens/SettingsScreen"));
@@ -20,26 +21,6 @@ const navigation: { route: Route; label: string; icon: typeof Home }[] = [
   { route: "settings", label: "Settings", icon: SettingsIcon },
   { route: "about", label: "About", icon: Info },
 ];
-
-interface Progress {
-  key: string;
-  text: string;
-}
-
-function progressOf(event: string, payload: unknown): Progress | null {
-  if (typeof payload !== "object" || payload === null) return null;
-  const record = payload as Record<string, unknown>;
-  const key = typeof record.operationId === "string" ? record.operationId : event;
-  const text =
-    typeof record.message === "string"
-      ? record.message
-      : typeof record.stage === "string"
-        ? record.stage
-        : typeof record.phase === "string"
-          ? record.phase
-          : "Working…";
-  return { key, text };
-}
 
 const bridge = pageBridge();
 const diagnostics = new DiagnosticQueue({
@@ -52,7 +33,7 @@ export function App() {
   const [session, setSession] = useState<LibrarySessionView | null>(null);
   const [reloadToken, setReloadToken] = useState(0);
   const [error, setError] = useState<CommandError | null>(null);
-  const [progress, setProgress] = useState<Progress[]>([]);
+  const [progress, setProgress] = useState<OperationProgress[]>([]);
   const [upgrading, setUpgrading] = useState<string | null>(null);
   const generation = useRef<number | null>(null);
   const mainRef = useRef<HTMLElement>(null);
@@ -116,17 +97,14 @@ export function App() {
       );
     }
     unlisteners.push(
-      bridge.listen(BackEndEvents.operationProgress, ({ event, payload }) => {
-        const item = progressOf(event, payload);
+      bridge.listen(BackEndEvents.operationProgress, ({ payload }) => {
+        const item = operationProgressOf(payload);
         if (!item) return;
-        const done = (payload as Record<string, unknown>).done === true;
-        setProgress((items) => [...items.filter((other) => other.key !== item.key), ...(done ? [] : [item])]);
+        setProgress((items) => [...items.filter((other) => other.key !== item.key), ...(item.finished ? [] : [item])]);
       }),
     );
     unlisteners.push(
-      bridge.listen(BackEndEvents.upgradeProgress, ({ event, payload }) => {
-        setUpgrading(progressOf(event, payload)?.text ?? "Updating the library…");
-      }),
+      bridge.listen(BackEndEvents.upgradeProgress, ({ payload }) => setUpgrading(upgradeLockOf(payload))),
     );
     void bridge.emit(BackEndEvents.upgradeProgressRequest, null);
     const media = typeof matchMedia === "function" ? matchMedia("(prefers-color-scheme: light)") : null;
@@ -166,7 +144,7 @@ export function App() {
   }, [navigate]);
 
   const frame: FrameContext = useMemo(
-    () => ({ invoke, session, reloadToken, showError: setError }),
+    () => ({ invoke, session, reloadToken, showError: setError, report: (event) => diagnostics.push(event) }),
     [invoke, session, reloadToken],
   );
 
@@ -174,9 +152,7 @@ export function App() {
     ? "The library is being restored. The screens are locked until it is done."
     : session?.recoveryRequired
       ? "The library could not be activated safely. Keep the backup and recovery files and reopen tamrel."
-      : upgrading
-        ? `The library is being updated: ${upgrading}`
-        : null;
+      : upgrading;
 
   return (
     <Frame.Provider value={frame}>

@@ -4,6 +4,7 @@
 import { createContext, useContext } from "react";
 import type { Invoke } from "../ipc/invoke";
 import type { CommandError } from "../ipc/commandError";
+import type { DiagnosticEvent } from "../diagnostics/diagnosticQueue";
 
 export interface LibrarySessionView {
   generation: number;
@@ -17,6 +18,8 @@ export interface FrameContext {
   session: LibrarySessionView | null;
   reloadToken: number;
   showError: (error: CommandError) => void;
+  // Queues a diagnostic event of the page for the back end's log.
+  report: (event: DiagnosticEvent) => void;
 }
 
 export const Frame = createContext<FrameContext | null>(null);

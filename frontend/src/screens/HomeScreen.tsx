@@ -4,8 +4,10 @@ import { useEffect, useState } from "react";
 import type { AppInfo } from "../generated/commands";
 import { useFrame } from "../app/context";
 
+let homePainted = false;
+
 export function HomeScreen() {
-  const { invoke, session, reloadToken } = useFrame();
+  const { invoke, session, reloadToken, report } = useFrame();
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
 
@@ -20,9 +22,23 @@ export function HomeScreen() {
     };
   }, [invoke, reloadToken]);
 
+  // The first paint of Home in this page, for start-up measurements (debug level, so only a
+  // log filter that asks for it keeps it).
   useEffect(() => {
-    performance.mark("tamrel-home-painted");
-  }, []);
+    if (homePainted) return;
+    homePainted = true;
+    requestAnimationFrame(() => {
+      const mark = performance.mark("tamrel-home-first-paint");
+      report({
+        level: "debug",
+        target: "frontend.startup",
+        event: "home_first_paint",
+        message: "The Home screen painted for the first time.",
+        stack: null,
+        fields: { sinceNavigationMs: Math.round(mark.startTime), atUnixMs: Date.now() },
+      });
+    });
+  }, [report]);
 
   return (
     <section className="screen" aria-labelledby="home-title" data-screen="home">
