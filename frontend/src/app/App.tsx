@@ -3,10 +3,10 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Home, Info, Settings as SettingsIcon } from "lucide-react";
 import { BackEndEvents, pageBridge } from "../bridge";
-import { CommandError, ErrorCodes } from "../ipc/commandError";
-import { createInvoke } from "../ipc/invoke";
+import type { CommandError } from "../ipc/commandError";
 import { DiagnosticQueue } from "../diagnostics/diagnosticQueue";
-import { commandFailureEvent, installPageDiagnostics } from "../diagnostics/pageDiagnostics";
+import { installPageDiagnostics } from "../diagnostics/pageDiagnostics";
+import { createFrameInvoke } from "./frameInvoke";
 import { Frame, type FrameContext, type LibrarySessionView } from "./context";
 import { restoreRoute, saveRoute, type Route } from "./checkpoint";
 import { applyTheme, chosenTheme, systemTheme } from "./theme";
@@ -41,17 +41,12 @@ export function App() {
   const reloadSessionRef = useRef<() => Promise<LibrarySessionView | null>>(async () => null);
   const invoke = useMemo(
     () =>
-      createInvoke({
+      createFrameInvoke({
         bridge,
         generation: () => generation.current,
-        onFailure: (failure) => {
-          const report = commandFailureEvent(failure);
-          if (report) diagnostics.push(report);
-          if (failure.code === ErrorCodes.generationChanged) {
-            // The library was replaced: read the session again and let the screens reload.
-            void reloadSessionRef.current().then(() => setReloadToken((token) => token + 1));
-          }
-        },
+        report: (event) => diagnostics.push(event),
+        // The library was replaced: read the session again and let the screens reload.
+        onLibraryChanged: () => void reloadSessionRef.current().then(() => setReloadToken((token) => token + 1)),
       }),
     [],
   );
