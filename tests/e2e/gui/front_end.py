@@ -67,11 +67,16 @@ class Harness:
         )
         os.environ.pop("WAYLAND_DISPLAY", None)
         self.data = os.path.join(self.temp, "data", PROFILE)
-        self.window_manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        until("the window manager runs", lambda: subprocess.run(["wmctrl", "-m"], capture_output=True).returncode == 0)
+        self.window_manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        until("the window manager runs", lambda: self.window_manager_runs(), 40)
         self.driver = None
         self.passes = 0
         self.failures = 0
+
+    def window_manager_runs(self):
+        if self.window_manager.poll() is not None:
+            raise CheckFailed("openbox ended: " + self.window_manager.stderr.read().decode(errors="replace")[-300:])
+        return subprocess.run(["wmctrl", "-m"], capture_output=True).returncode == 0
 
     def check(self, what, condition):
         try:
@@ -109,10 +114,33 @@ class Harness:
         try:
             self.driver.quit()
         except WebDriverException:
-            pass  # Ending the session closes the window, which ends the program.
+            pass  # Ending the session closes the browsing context; the driver then ends the program.
         self.driver = None
-        # The library lock is free once the program is gone.
-        until("the program has ended", lambda: not any(os.path.exists(f"/proc/{pid}") for pid in self.program_pids), 20)
+        # The library lock is free once the program is gone. Should it outlive the session, its
+        # window is closed as a learner would (an idle close ends it), and only then is it killed.
+        def alive(pid):
+            try:
+                with open(f"/proc/{pid}/stat") as stat:
+                    return not stat.read().rsplit(") ", 1)[1].startswith("Z")
+            except (OSError, IndexError):
+                return False
+
+        running = lambda: any(alive(pid) for pid in self.program_pids)
+        for attempt in ("wait", "close", "kill"):
+            if attempt == "close":
+                subprocess.run(["wmctrl", "-c", "tamrel Dev"], capture_output=True)
+            elif attempt == "kill":
+                for pid in self.program_pids:
+                    try:
+                        os.kill(int(pid), 9)
+                    except OSError:
+                        pass
+            try:
+                until("the program has ended", lambda: not running(), 10)
+                return
+            except CheckFailed:
+                continue
+        raise CheckFailed("the program did not end")
 
     def finish(self):
         self.stop()
