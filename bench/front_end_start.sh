@@ -56,7 +56,7 @@ for ((i = 0; i < runs; i++)); do
     "$program" >/dev/null 2>&1 &
   app=$!
   # The paint is in the log once the window is closed; wait for the window, then for the paint.
-  timeout 30 bash -c 'until wmctrl -l | grep -q " tamrel$"; do sleep 0.1; done'
+  timeout 30 bash -c 'until wmctrl -l | grep -qE " tamrel( Dev)?$"; do sleep 0.1; done'
   sleep 3
   wmctrl -c tamrel || true
   timeout 15 bash -c "while kill -0 $app 2>/dev/null; do sleep 0.1; done" || kill -KILL "$app" 2>/dev/null || true
