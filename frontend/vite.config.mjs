@@ -15,14 +15,33 @@ function licenceText(packageName) {
   throw new Error(`${packageName} (${manifest.license ?? "no licence field"}) ships no licence file`);
 }
 
-// Emits licenses/<package>.txt for every runtime dependency of package.json.
+// The npm package a bundled module belongs to, from its path under node_modules.
+function packageOf(id) {
+  const at = id.lastIndexOf("/node_modules/");
+  if (at < 0) return null;
+  const parts = id.slice(at + "/node_modules/".length).split("/");
+  return parts[0].startsWith("@") ? `${parts[0]}/${parts[1]}` : parts[0];
+}
+
+// Emits licenses/<package>.txt for every package that has code or files in the bundle (the
+// runtime dependencies of package.json and what they pull in), and licenses/index.json.
 function embeddedLicences() {
   return {
     name: "tamrel-embedded-licences",
-    generateBundle() {
+    generateBundle(_options, bundle) {
       const manifest = JSON.parse(readFileSync("package.json", "utf8"));
+      const names = new Set(Object.keys(manifest.dependencies ?? {}));
+      for (const file of Object.values(bundle)) {
+        const ids = file.type === "chunk" ? Object.keys(file.modules) : (file.originalFileNames ?? []);
+        for (const id of ids) {
+          // Vite's own helpers (module preloading) are bundled as virtual modules.
+          if (id.startsWith("\0vite/")) names.add("vite");
+          const name = packageOf(id.replace(/\\/g, "/"));
+          if (name) names.add(name);
+        }
+      }
       const index = [];
-      for (const name of Object.keys(manifest.dependencies ?? {}).sort()) {
+      for (const name of [...names].sort()) {
         const fileName = `licenses/${name.replace(/^@/, "").replace(/\//g, "-")}.txt`;
         const version = JSON.parse(readFileSync(join("node_modules", name, "package.json"), "utf8")).version;
         this.emitFile({ type: "asset", fileName, source: licenceText(name) });
