@@ -2,7 +2,7 @@
 # Cold start of the desktop program to a mapped window: the median of 10 starts of the release
 # `tamrel` (each on a fresh temporary data directory) from exec until the window manager maps
 # its window, and in the same run the median for bench/webview_floor, a bare GTK 3 + WebKitGTK
-# window loading the same placeholder page from a custom scheme. Mapping is seen as it happens:
+# window loading the same built front end from a custom scheme. Mapping is seen as it happens:
 # the script blocks on `xev -root -event substructure` for the MapNotify event, no polling.
 # Also prints the milliseconds from exec to "application_started" (its log record's time).
 # The last line is the ratio:
@@ -78,7 +78,7 @@ for ((i = 0; i < runs; i++)); do
   stop_app
 
   sync
-  start_and_wait_for_map "$floor" "$root/frontend/placeholder"
+  start_and_wait_for_map "$floor" "$build/frontend/dist"
   floor_times+=("$mapped_us")
   stop_app
 done

@@ -1,12 +1,14 @@
-// A bare WebKitGTK window: one GTK 3 window holding one web view that loads the placeholder
-// front end from the "floor" scheme, files read from the page folder as they are asked for.
-// It does nothing else, so the time from exec until its window is mapped is what any
-// WebKitGTK program pays before its own work.
+// A bare WebKitGTK window: one GTK 3 window holding one web view that loads a page folder (the
+// built front end by default) from the "floor" scheme, files read as they are asked for. It does
+// nothing else, so the time from exec until its window is mapped, or until its page has loaded,
+// is what any WebKitGTK program pays before its own work.
 //
-//   webview_floor [PAGE_DIR]
+//   webview_floor [--report-load] [PAGE_DIR]
+//     --report-load  prints "loaded UNIX_MS" on standard output when the page has loaded
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -21,6 +23,7 @@ const char* content_type_for(const std::string& path) {
   if (ends_with(".html")) return "text/html";
   if (ends_with(".js")) return "text/javascript";
   if (ends_with(".css")) return "text/css";
+  if (ends_with(".woff2")) return "font/woff2";
   return "application/octet-stream";
 }
 
@@ -42,11 +45,24 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_print("loaded %" G_GINT64_FORMAT "\n", g_get_real_time() / 1000);
+  fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  if (argc > 1) page_dir = argv[1];
+  bool report_load = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--report-load") {
+      report_load = true;
+    } else {
+      page_dir = argv[i];
+    }
+  }
   WebKitWebContext* web_context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(web_context, "floor", serve, nullptr, nullptr);
 
@@ -56,6 +72,7 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   GtkWidget* view = webkit_web_view_new_with_context(web_context);
   gtk_container_add(GTK_CONTAINER(window), view);
+  if (report_load) g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://localhost/index.html");
   gtk_widget_show_all(window);
   gtk_main();

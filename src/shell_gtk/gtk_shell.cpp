@@ -16,6 +16,7 @@
 #include "base/task_runtime.h"
 #include "logging/diagnostic_log.h"
 #include "platform/application_data_directory.h"
+#include "shell_gtk/automation.h"
 #include "shell_gtk/gtk_message_dialogs.h"
 #include "shell_gtk/navigation_policy.h"
 #include "shell_gtk/page_scripts.h"
@@ -627,6 +628,16 @@ std::expected<void, std::string> GtkShell::create_windows() {
     for (std::string_view scheme : {kFrontendScheme, kFileAssetScheme, kAssetProtocolScheme}) {
       webkit_security_manager_register_uri_scheme_as_secure(security, std::string(scheme).c_str());
     }
+    // The front end's module scripts, fonts and fetches are requests in CORS mode to its own origin.
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kFrontendScheme).c_str());
+    if (state.options.automation) {
+      enable_automation(state.web_context, state.options.context->configuration().product_name,
+                        [&state]() -> WebKitWebView* {
+                          std::lock_guard lock(state.mutex);
+                          const WindowRecord* main = state.record(kMainWindowLabel);
+                          return main != nullptr && !main->destroyed ? main->view : nullptr;
+                        });
+    }
   }
 
   for (const WindowSettings& settings : state.options.context->configuration().windows) {
@@ -657,7 +668,9 @@ std::expected<void, std::string> GtkShell::create_windows() {
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context,
-                                              "user-content-manager", content, "settings", web_settings, nullptr));
+                                              "user-content-manager", content, "settings", web_settings,
+                                              "is-controlled-by-automation",
+                                              state.options.automation ? TRUE : FALSE, nullptr));
     g_object_unref(web_settings);
     g_object_unref(content);
     webkit_web_view_set_background_color(view, &kWindowBackground);

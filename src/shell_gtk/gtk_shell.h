@@ -48,6 +48,9 @@ struct GtkShellOptions {
   std::shared_ptr<E2eTrace> trace;
   // The handler of the `tamrel-asset` scheme.
   std::function<SchemeResponse(std::string_view uri)> asset_protocol = serve_asset_protocol;
+  // Lets a local WebDriver drive the window "main" (automation.h); off unless the command line
+  // asked for it.
+  bool automation = false;
 };
 
 [[noreturn]] void end_process(int status);

@@ -14,6 +14,7 @@
 #include "ipc/bridge/command_host.h"
 #include "ipc/native_command_executor.h"
 #include "library_session/library_session.h"
+#include "logging/diagnostic_event.h"
 #include "logging/diagnostic_log.h"
 #include "logging/panic_hook.h"
 #include "logging/standard_error.h"
@@ -47,7 +48,7 @@ WorkCheck registry_work(KeyedScopeRegistry& registry) {
   return *size > 0 ? WorkCheck::running : WorkCheck::idle;
 }
 
-void setup_step(GtkShell& shell, TaskRuntime& runtime) {
+void setup_step(GtkShell& shell, TaskRuntime& runtime, bool automation) {
   database::register_stored_payload_checks(database::library_open_checks());
   wire_startup_recovery_steps(external_file_recovery());
   register_document_task_check([] { return registry_work(document_task_registry()); });
@@ -55,6 +56,11 @@ void setup_step(GtkShell& shell, TaskRuntime& runtime) {
   set_explicit_recovery_pool(&runtime.blocking());
   start_e2e_work_hold();
   (void)setup_application(shell, runtime, default_durable_startup_environment());
+  if (automation) {
+    emit_diagnostic_event(DiagnosticLevel::warn, "shell.automation", "automation_enabled",
+                          "Web-view automation is on: a local WebDriver may drive the main window.",
+                          json::Value::object());
+  }
 }
 
 BridgeInvokeHandler command_lanes(GtkShell& shell, TaskRuntime& runtime) {
@@ -76,14 +82,16 @@ ShellBuilder make_builder(const RunApplicationEnvironment& environment) {
   ShellBuilder builder;
   builder.asset_protocol = &serve_asset_protocol;
   builder.plugins = environment.plugins();
-  builder.setup = &setup_step;
+  const bool automation = environment.arguments.automation;
+  builder.setup = [automation](GtkShell& shell, TaskRuntime& runtime) { setup_step(shell, runtime, automation); };
   builder.window_events = [](GtkShell& shell) { install_close_guard(shell); };
   builder.invoke_handler = &command_lanes;
   return builder;
 }
 
 // Step 9. Returns only when building or starting failed.
-std::string build_and_run(const ShellBuilder& builder, std::shared_ptr<const ApplicationContext> context) {
+std::string build_and_run(const ShellBuilder& builder, std::shared_ptr<const ApplicationContext> context,
+                          bool automation) {
   // The runtime and the shell live until the process ends.
   auto* runtime = new TaskRuntime(TaskRuntimeOptions{.on_escaped_exception = [] { log_panic(); }});
   auto* shell = new GtkShell(GtkShellOptions{
@@ -91,6 +99,7 @@ std::string build_and_run(const ShellBuilder& builder, std::shared_ptr<const App
       .run_shell_operation = [runtime](std::function<void()> task) { return runtime->blocking().spawn(std::move(task)); },
       .trace = E2eTrace::from_environment(),
       .asset_protocol = builder.asset_protocol,
+      .automation = automation,
   });
   register_builtin_operations(*shell, *context);
   if (auto initialised = builder.plugins.initialise_all(*shell); !initialised) return initialised.error();
@@ -139,6 +148,23 @@ RunApplicationEnvironment default_run_application_environment() {
 
 void run_application() { run_application(default_run_application_environment()); }
 
+void run_application(std::span<const char* const> arguments) {
+  RunApplicationEnvironment environment = default_run_application_environment();
+  environment.arguments = parse_program_arguments(arguments);
+  for (const std::string& unknown : environment.arguments.unknown) {
+    write_standard_error_line("tamrel: ignoring the unknown argument " + unknown);
+  }
+  if (environment.arguments.automation) {
+    if (auto refusal = automation_refusal(std::getenv("WEBKIT_INSPECTOR_SERVER"))) {
+      write_standard_error_line("tamrel: web-view automation refused: " + *refusal);
+      environment.arguments.automation = false;
+    } else {
+      write_standard_error_line("tamrel: warning: web-view automation is on (--automation)");
+    }
+  }
+  run_application(std::move(environment));
+}
+
 void run_application(RunApplicationEnvironment environment) {
   install_panic_hook();
   set_current_thread_name("main");
@@ -167,7 +193,7 @@ void run_application(RunApplicationEnvironment environment) {
     std::_Exit(kContextFailureExitStatus);
   }
 
-  const std::string error = build_and_run(builder, std::move(context));
+  const std::string error = build_and_run(builder, std::move(context), environment.arguments.automation);
   (void)environment.flush_diagnostics(std::chrono::seconds(1));
   environment.stop_diagnostics_writer();
   panic("error while running tamrel: " + error);

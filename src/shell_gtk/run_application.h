@@ -11,6 +11,9 @@
 //   9. the build: the plugins initialise in order, GTK starts, the windows are created, the
 //      setup step runs and the main loop takes the main thread until the last window is gone,
 //      when the process ends with status 0;
+//   Given `--automation` (never on by default), the shell lets a local WebDriver drive the window
+//   "main" (automation.h); that is said on standard error at once and logged as a warning once
+//   the diagnostic log is open. Unknown arguments are said on standard error and ignored.
 //  10. a failed build (no display, a plugin that fails) flushes the diagnostics log for at most
 //      one second, asks its writer to stop and stops with "error while running tamrel: " and
 //      the failure through the panic path.
@@ -22,8 +25,10 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "base/command_error.h"
+#include "shell_gtk/automation.h"
 #include "shell_gtk/shell_plugins.h"
 #include "startup/application_context.h"
 
@@ -41,6 +46,8 @@ struct RunApplicationEnvironment {
   std::function<ShellPluginList()> plugins;
   std::function<bool(std::chrono::nanoseconds limit)> flush_diagnostics;
   std::function<void()> stop_diagnostics_writer;
+  // What the command line asked for (automation.h).
+  ProgramArguments arguments;
 };
 
 // A pthread with the given stack size, joined.
@@ -49,6 +56,8 @@ bool run_on_sized_thread(std::size_t stack_bytes, std::function<void()> body);
 RunApplicationEnvironment default_run_application_environment();
 
 [[noreturn]] void run_application();
+// The program's entry: `arguments` are those after the program's name.
+[[noreturn]] void run_application(std::span<const char* const> arguments);
 [[noreturn]] void run_application(RunApplicationEnvironment environment);
 
 }  // namespace tamrel

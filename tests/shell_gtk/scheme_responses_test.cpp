@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "startup/embedded_asset_table.h"
 #include "tests/support/temporary_directory.h"
 
 namespace tamrel {
@@ -36,9 +37,17 @@ std::optional<std::string> header(const SchemeResponse& response, std::string_vi
   return std::nullopt;
 }
 
+// The key of the bundle's main file with `extension` (its name carries a build hash).
+std::string main_bundle_file(std::string_view extension) {
+  for (const EmbeddedAssetEntry& entry : embedded_frontend_table().entries) {
+    if (entry.key.starts_with("/assets/index-") && entry.key.ends_with(extension)) return std::string(entry.key);
+  }
+  return "/assets/index-missing" + std::string(extension);
+}
+
 TEST(SchemeResponses, FrontEndPagesCarryThePolicyAndUnknownPathsAnswerNotFound) {
   struct Case {
-    const char* path;
+    std::string path;
     int status;
     const char* content_type;
     bool has_policy;
@@ -46,8 +55,9 @@ TEST(SchemeResponses, FrontEndPagesCarryThePolicyAndUnknownPathsAnswerNotFound) 
   const Case cases[] = {
       {"/", 200, "text/html", true},
       {"/index.html", 200, "text/html", true},
-      {"/app.js", 200, "text/javascript", false},
-      {"/app.css", 200, "text/css", false},
+      {main_bundle_file(".js"), 200, "text/javascript", false},
+      {main_bundle_file(".css"), 200, "text/css", false},
+      {"/licenses/index.json", 200, "application/json", false},
       {"/missing.html", 404, "text/plain", false},
       {"/../index.html", 404, "text/plain", false},
   };

@@ -22,6 +22,7 @@
 #include "ipc/bridge/command_host.h"
 #include "ipc/bridge/invocation.h"
 #include "ipc/dispatch/command_table.h"
+#include "ipc/dispatch/command_signatures.h"
 #include "ipc/dispatch/input_record_catalog.h"
 
 namespace tamrel {
@@ -54,6 +55,9 @@ class CommandArmRegistry {
   // The input records of the registered arms (filled as arms are added).
   [[nodiscard]] InputRecordCatalog& input_records() { return input_records_; }
   [[nodiscard]] const InputRecordCatalog& input_records() const { return input_records_; }
+  // The TypeScript signatures of the registered arms (filled as arms are added).
+  [[nodiscard]] CommandSignatureCatalog& signatures() { return signatures_; }
+  [[nodiscard]] const CommandSignatureCatalog& signatures() const { return signatures_; }
 
  private:
   struct Entry {
@@ -64,6 +68,7 @@ class CommandArmRegistry {
   const CommandTable* table_;
   std::vector<std::optional<Entry>> entries_;  // by row index
   InputRecordCatalog input_records_;
+  CommandSignatureCatalog signatures_;
 };
 
 // The interim arm of a row's kind: synchronous and inline rows answer on the lane worker; an

@@ -113,6 +113,29 @@ void declare_parameter_input(InputRecordCatalog& catalog, std::string_view comma
   }
 }
 
+// What an operation answers when called with the extracted parameters.
+template <class Operation, class... Parameters>
+using SynchronousOutcome =
+    std::invoke_result_t<const Operation&,
+                         decltype(operation_argument(std::declval<typename Parameters::Extracted&>()))...>;
+
+template <class Input, class Operation, class... Parameters>
+struct AsynchronousOutcome {
+  using type = std::invoke_result_t<const Operation&, Input&&,
+                                    decltype(operation_argument(std::declval<typename Parameters::Extracted&>()))...>;
+};
+template <class Operation, class... Parameters>
+struct AsynchronousOutcome<NoInput, Operation, Parameters...> {
+  using type = SynchronousOutcome<Operation, Parameters...>;
+};
+
+// Records the TypeScript signature of a synchronous or inline arm.
+template <class Operation, class... Parameters>
+void declare_signature(CommandArmRegistry& registry, std::string_view name, const Parameters&... parameters) {
+  registry.signatures().declare(
+      name, command_signature<void, SynchronousOutcome<Operation, Parameters...>>(kInputKey, parameters...));
+}
+
 }  // namespace arm_detail
 
 template <class Operation, class... Parameters>
@@ -130,6 +153,7 @@ template <class Operation, class... Parameters>
 void add_synchronous_arm(CommandArmRegistry& registry, std::string_view name, CommandStatus status,
                          Operation operation, Parameters... parameters) {
   (arm_detail::declare_parameter_input(registry.input_records(), name, parameters), ...);
+  arm_detail::declare_signature<Operation>(registry, name, parameters...);
   registry.add(name, CommandKind::synchronous, status, synchronous_arm(std::move(operation), std::move(parameters)...));
 }
 
@@ -137,6 +161,7 @@ template <class Operation, class... Parameters>
 void add_inline_arm(CommandArmRegistry& registry, std::string_view name, CommandStatus status, Operation operation,
                     Parameters... parameters) {
   (arm_detail::declare_parameter_input(registry.input_records(), name, parameters), ...);
+  arm_detail::declare_signature<Operation>(registry, name, parameters...);
   registry.add(name, CommandKind::inline_arm, status, synchronous_arm(std::move(operation), std::move(parameters)...));
 }
 
@@ -215,6 +240,15 @@ void add_asynchronous_arm(CommandArmRegistry& registry, std::string_view name, C
     });
   };
   if constexpr (InputRecord<Input>) registry.input_records().declare(name, declare_input_record<Input>());
+  {
+    using Outcome = typename arm_detail::AsynchronousOutcome<Input, Operation, Parameters...>::type;
+    using SignatureInput = std::conditional_t<std::is_same_v<Input, NoInput>, void, Input>;
+    registry.signatures().declare(name, std::apply(
+                                            [](const auto&... parameter) {
+                                              return command_signature<SignatureInput, Outcome>(kInputKey, parameter...);
+                                            },
+                                            shared->parameters));
+  }
   registry.add(name, CommandKind::asynchronous, status, std::move(arm));
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# GUI checks of the desktop program: the window "main", the page and its bridge, the link-click
-# rule and the opener, the close guard with its prompt, the second-instance and pre-public start-up
+# GUI checks of the desktop program: the window "main" showing the front end, its geometry, the
+# close guard with its prompt, the second-instance and pre-public start-up
 # failures, and a start without a display.
 #
 #   tests/e2e/gui/run.sh BUILD_DIR      (under xvfb-run -a -s '-screen 0 1600x1000x24')
@@ -71,35 +71,21 @@ wait_for_exit() {
 }
 
 lifecycle_phases() { jq -r 'select(.toPage == "tamrel-lifecycle") | .payload.phase' "$1" | paste -sd, -; }
-probe() { jq -c 'select(.fromPage == "tamrel-e2e-probe") | .payload' "$1"; }
-has_probe() { [[ -n $(probe "$1") ]]; }
+# The page asks for the library session and reads the upgrade progress once it has started; the
+# request is the trace's sign that the front end runs.
+home_shown() { grep -q '"fromPage":"tamrel-library-upgrade-progress-request"' "$1"; }
 has_line() { grep -q "$2" "$1"; }
 logged_once() { [[ $(grep -c "\"$1\"" "$D/diagnostics/tamrel.jsonl" 2>/dev/null) == 1 ]]; }
 # until_true runs its command in a child shell.
-export -f windows_titled window_count_is probe has_probe has_line logged_once
+export -f windows_titled window_count_is home_shown has_line logged_once
 export D T
 
 openbox >/dev/null 2>&1 &
 started+=($!)
 until_true 10 wmctrl -m
 
-# The system opener: a handler that records what it is given, the default for web links and text.
-cat >"$XDG_DATA_HOME/applications/tamrel-e2e-opener.desktop" <<EOF
-[Desktop Entry]
-Type=Application
-Name=tamrel e2e opener
-Exec=sh -c 'echo "\$1" >> "$T/opened"' opener %u
-MimeType=x-scheme-handler/https;text/plain;
-NoDisplay=true
-EOF
-cat >"$XDG_CONFIG_HOME/mimeapps.list" <<EOF
-[Default Applications]
-x-scheme-handler/https=tamrel-e2e-opener.desktop
-text/plain=tamrel-e2e-opener.desktop
-EOF
-touch "$T/opened"
 
-# --- First run: window, page, pixels, geometry, links, idle close ---
+# --- First run: window, page, pixels, geometry, idle close ---
 TAMREL_E2E_TRACE=$T/trace.jsonl "$program" >"$T/first.out" 2>"$T/first.err" &
 first=$!
 started+=($first)
@@ -109,26 +95,14 @@ check "the window opens maximised" bash -c "xprop -id $W _NET_WM_STATE | grep -q
 check "application_started logged once" until_true 20 logged_once application_started
 check "main_window_icon_applied logged once" logged_once main_window_icon_applied
 
-check "the page reports its probe within 10 s" until_true 10 has_probe "$T/trace.jsonl"
-P=$(probe "$T/trace.jsonl")
-check "one probe" test "$(jq -c 'select(.fromPage == "tamrel-e2e-probe")' "$T/trace.jsonl" | wc -l)" = 1
-check "the page read the library session" \
-  test "$(jq -c .session <<<"$P")" = '{"generation":0,"ready":true,"restoring":false,"recoveryRequired":false,"lastRestore":null}'
-check "the hashed inline script ran" test "$(jq .hashedInlineScriptRan <<<"$P")" = true
-check "the injected unhashed script did not" test "$(jq .injectedInlineScriptRan <<<"$P")" = false
-check "window.set_title is refused by the access table" \
-  test "$(jq -r .setTitle.err <<<"$P")" = "Command window.set_title not allowed by ACL"
-check "window.inner_size answers a positive size" \
-  jq -e '.innerSize.ok.width > 0 and .innerSize.ok.height > 0' <<<"$P"
-check "the opener refuses a file URL" \
-  test "$(jq -r .openFileUrl.err <<<"$P")" = "Not allowed to open url file:///etc/hostname"
-check "the platform plugin's listener operation finds no handler" \
-  test "$(jq -r .registerListener.err <<<"$P")" = "Command register_listener not found"
+# The page itself (its bridge, policy and links) is checked through WebDriver in front_end.py.
+check "the front end starts within 10 s" until_true 10 home_shown "$T/trace.jsonl"
 check "the title is still 'tamrel Dev'" window_count_is "tamrel Dev" 1
 
 import -window root "$shots/main-window.png"
-check "the window's background shows through the page" \
-  test "$(convert "$shots/main-window.png" -format '%[pixel:p{800,900}]' info:)" = "srgb(13,17,23)"
+# The page paints its theme's background, the window's own in the dark theme, over the whole window.
+check "the page paints its theme's background" \
+  bash -c "case \$(convert '$shots/main-window.png' -format '%[pixel:p{800,900}]' info:) in 'srgb(13,17,23)'|'srgb(246,248,250)') ;; *) exit 1;; esac"
 
 wmctrl -ir "$W" -b remove,maximized_vert,maximized_horz
 geometry_is_restored() {
@@ -151,28 +125,6 @@ at_least_minimum() {
   ((${size%x*} >= 380 && ${size#*x} >= 520))
 }
 check "the window keeps its minimum size of 380x520" at_least_minimum
-
-xdotool mousemove --window "$W" 60 60 click 1
-check "a web link with target _blank reaches the system opener within 5 s" \
-  until_true 5 grep -qx "https://example.invalid/e2e" "$T/opened"
-refusals() { jq -s '[.[] | select(.refused != null and .url == "file:///etc/hostname")] | length' "$T/trace.jsonl"; }
-refused_before=$(refusals)
-xdotool mousemove --window "$W" 60 160 click 1
-sleep 2
-check "a file link reaches nothing" test "$(grep -c . "$T/opened")" = 1
-check "the file link's request is refused and traced" test "$(refusals)" = $((refused_before + 1))
-# A middle click is not the page's to take: the engine asks for a new window, which is refused.
-new_window_refused_once() {
-  jq -s -e '[.[] | select(.refused == "new-window" and .url == "https://example.invalid/e2e")] | length == 1' \
-    "$T/trace.jsonl"
-}
-export -f new_window_refused_once
-windows_before=$(wmctrl -l | wc -l)
-xdotool mousemove --window "$W" 60 60 click 2
-check "a middle click on the web link is refused as a new window and traced" until_true 15 new_window_refused_once
-sleep 1
-check "and neither opens a window nor reaches the system opener" \
-  test "$(wmctrl -l | wc -l),$(grep -c . "$T/opened")" = "$windows_before,1"
 
 wmctrl -ic "$W"
 wait_for_exit "$first" 10
