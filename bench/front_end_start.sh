@@ -82,4 +82,5 @@ done
 [[ -n $app_best && -n $floor_best ]] || { echo "front_end_first_paint: no measurement" >&2; exit 1; }
 echo "tamrel exec to Home first paint, best of $runs: $app_best ms"
 echo "webview_floor exec to a static page of $home_bytes bytes loaded, best of $runs: $floor_best ms"
-awk -v a="$app_best" -v b="$floor_best" 'BEGIN {printf "front_end_first_paint: %.2fx (bare WebKitGTK page)\n", a / b}'
+source "$root/bench/ratio.sh"
+print_ratio front_end_first_paint "$app_best" "$floor_best" "bare WebKitGTK page" ms
