@@ -17,17 +17,10 @@
 #include "base/command_error.h"
 #include "base/json/codec.h"
 #include "base/json/value.h"
+#include "tutor/provider_answer.h"
 #include "tutor/tutor_inputs.h"
 
 namespace tamrel {
-
-enum class QuizOutcome { correct, partial, incorrect, unclear };
-constexpr auto describe_json(json::For<QuizOutcome>) {
-  return json::enumeration<QuizOutcome>("QuizOutcome", {{QuizOutcome::correct, "correct"},
-                                                        {QuizOutcome::partial, "partial"},
-                                                        {QuizOutcome::incorrect, "incorrect"},
-                                                        {QuizOutcome::unclear, "unclear"}});
-}
 
 // An attachment as a stored turn keeps it: a text file with its text, or a picture by asset and
 // display name.
