@@ -1,0 +1,17 @@
+// Schema versions of rich card documents and the math and media atoms of version 3. The
+// version is read from the root's "attrs"."schemaVersion" (absent: 1); versions above 3 are
+// refused with the advice to update. Every atom is checked and replaced in a private copy (the
+// projection) by ordinary paragraph and text nodes, so the structural checks never meet an atom
+// while the stored document keeps them. Pure functions; any thread.
+#pragma once
+
+#include "base/command_error.h"
+#include "base/json/value.h"
+
+namespace tamrel::cards {
+
+// The projection: a deep copy with every atom replaced and, for version 3, "schemaVersion" 2.
+// The document itself is unchanged. Callers bound the document's depth first (the budget walk).
+Result<json::Value> read_rich_document_version(const json::Value& document);
+
+}  // namespace tamrel::cards
