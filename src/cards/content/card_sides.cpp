@@ -172,34 +172,41 @@ Result<void> validate_answer_checklists(const json::Value& question, const json:
 Result<CardSides> validate_card_sides(const json::Value& question, const json::Value& answer,
                                       std::string_view question_text, std::string_view answer_text) {
   CardSides sides;
-  auto question_json = check_rich_document_budget(question);
+  // One walk per side gives the budgets now and the managed assets for the last step.
+  auto question_json = check_rich_document_budget_collecting_assets(question);
   if (!question_json) return std::unexpected(question_json.error());
-  auto answer_json = check_rich_document_budget(answer);
+  auto answer_json = check_rich_document_budget_collecting_assets(answer);
   if (!answer_json) return std::unexpected(answer_json.error());
-  auto question_projection = read_rich_document_version(question);
+  auto question_projection = project_rich_document(question);
   if (!question_projection) return std::unexpected(question_projection.error());
-  auto answer_projection = read_rich_document_version(answer);
+  auto answer_projection = project_rich_document(answer);
   if (!answer_projection) return std::unexpected(answer_projection.error());
   if (auto valid = check_caller_text(question_text, "question"); !valid) return std::unexpected(valid.error());
   if (auto valid = check_caller_text(answer_text, "answer"); !valid) return std::unexpected(valid.error());
-  if (auto valid = require_rich_document_root(*question_projection); !valid) return std::unexpected(valid.error());
-  if (auto valid = require_rich_document_root(*answer_projection); !valid) return std::unexpected(valid.error());
-  if (auto valid = validate_answer_checklists(*question_projection, *answer_projection); !valid) {
+  if (auto valid = require_rich_document_root(question_projection->document); !valid) return std::unexpected(valid.error());
+  if (auto valid = require_rich_document_root(answer_projection->document); !valid) return std::unexpected(valid.error());
+  if (auto valid = validate_answer_checklists(question_projection->document, answer_projection->document); !valid) {
     return std::unexpected(valid.error());
   }
-  if (json::write(*question_projection).size() > 1'000'000 || json::write(*answer_projection).size() > 1'000'000) {
+  // A projection that replaced no atom is the document itself, whose size is known.
+  const auto projection_too_large = [](const ProjectedRichDocument& projection, const std::string& stored) {
+    const std::size_t size = projection.replaced_atoms ? json::write(projection.document).size() : stored.size();
+    return size > 1'000'000;
+  };
+  if (projection_too_large(*question_projection, question_json->serialised) ||
+      projection_too_large(*answer_projection, answer_json->serialised)) {
     return fail("card_content_too_large", "Each side of a flashcard must be smaller than 1 MB before images.");
   }
-  auto derived_question = side_plain_text(*question_projection, "question");
+  auto derived_question = side_plain_text(question_projection->document, "question");
   if (!derived_question) return std::unexpected(derived_question.error());
-  auto derived_answer = side_plain_text(*answer_projection, "answer");
+  auto derived_answer = side_plain_text(answer_projection->document, "answer");
   if (!derived_answer) return std::unexpected(derived_answer.error());
   std::set<std::string> question_images;
   std::set<std::string> answer_images;
-  if (auto valid = collect_rich_document_assets(*question_projection, question_images); !valid) {
+  if (auto valid = collect_rich_document_assets(question_projection->document, question_images); !valid) {
     return std::unexpected(valid.error());
   }
-  if (auto valid = collect_rich_document_assets(*answer_projection, answer_images); !valid) {
+  if (auto valid = collect_rich_document_assets(answer_projection->document, answer_images); !valid) {
     return std::unexpected(valid.error());
   }
   if (derived_question->empty() && question_images.empty()) {
@@ -208,16 +215,14 @@ Result<CardSides> validate_card_sides(const json::Value& question, const json::V
   if (derived_answer->empty() && answer_images.empty()) {
     return fail("empty_card_back", "Add text or an image to the answer side.");
   }
-  auto question_assets = validate_rich_document(question);
-  if (!question_assets) return std::unexpected(question_assets.error());
-  auto answer_assets = validate_rich_document(answer);
-  if (!answer_assets) return std::unexpected(answer_assets.error());
-  sides.question_json = std::move(*question_json);
-  sides.answer_json = std::move(*answer_json);
+  if (question_json->asset_failure) return std::unexpected(std::move(*question_json->asset_failure));
+  if (answer_json->asset_failure) return std::unexpected(std::move(*answer_json->asset_failure));
+  sides.question_json = std::move(question_json->serialised);
+  sides.answer_json = std::move(answer_json->serialised);
   sides.question_text = std::move(*derived_question);
   sides.answer_text = std::move(*derived_answer);
-  sides.question_assets = std::move(*question_assets);
-  sides.answer_assets = std::move(*answer_assets);
+  sides.question_assets = std::move(question_json->assets);
+  sides.answer_assets = std::move(answer_json->assets);
   return sides;
 }
 

@@ -1,6 +1,7 @@
 #include "cards/content/rich_document.h"
 
 #include <array>
+#include <optional>
 #include <cmath>
 #include <utility>
 
@@ -77,8 +78,11 @@ bool is_media_type(std::string_view type) { return type == "image" || type == "a
 // The one budget walk: an explicit stack of (value, depth) pairs, never recursion. A container's
 // members are pushed only when the values known so far (processed plus still on the stack) leave
 // room for them, so the stack never holds more than the value budget. With `assets` it also
-// collects the identities of media nodes.
-Result<void> walk_value_budget(const json::Value& root, std::set<std::string>* assets) {
+// collects the identities of media nodes; a media node without a valid identity ends the walk,
+// unless `deferred_media_failure` is given: then the first such failure is kept there and the
+// walk goes on with the budgets alone.
+Result<void> walk_value_budget(const json::Value& root, std::set<std::string>* assets,
+                               std::optional<CommandError>* deferred_media_failure = nullptr) {
   std::vector<std::pair<const json::Value*, std::size_t>> stack;
   stack.emplace_back(&root, 0);
   std::size_t processed = 0;
@@ -88,14 +92,21 @@ Result<void> walk_value_budget(const json::Value& root, std::set<std::string>* a
     if (depth > kRichDocumentMaxDepth || processed >= kRichDocumentMaxValues) {
       return document_error("The rich document exceeds its depth or node budget.");
     }
-    if (assets != nullptr && is_media_type(child_type(*value)) && value->is_object()) {
+    if (assets != nullptr && value->is_object() && is_media_type(child_type(*value))) {
+      std::optional<CommandError> failure;
       const json::Value* attrs = value->find("attrs");
       const json::Value* asset = attrs != nullptr ? attrs->find("assetId") : nullptr;
-      if (asset == nullptr || !asset->is_string()) return document_error("A managed asset has no identity.");
-      if (auto valid = database::validate_identifier(asset->as_string(), "asset"); !valid) {
-        return std::unexpected(valid.error());
+      if (asset == nullptr || !asset->is_string()) {
+        failure = CommandError("invalid_card_document", "A managed asset has no identity.");
+      } else if (auto valid = database::validate_identifier(asset->as_string(), "asset"); !valid) {
+        failure = valid.error();
+      } else {
+        assets->insert(asset->as_string());
       }
-      assets->insert(asset->as_string());
+      if (failure) {
+        if (deferred_media_failure == nullptr) return std::unexpected(std::move(*failure));
+        if (!deferred_media_failure->has_value()) *deferred_media_failure = std::move(failure);
+      }
     }
     if (const std::string* text = value->if_string(); text != nullptr && text->size() > kRichDocumentMaxStringBytes) {
       return document_error("A rich-document string exceeds its byte budget.");
@@ -112,6 +123,14 @@ Result<void> walk_value_budget(const json::Value& root, std::set<std::string>* a
     ++processed;
   }
   return {};
+}
+
+Result<std::string> serialise_within_budget(const json::Value& document) {
+  std::string serialised = json::write(document);
+  if (serialised.size() > kRichDocumentMaxBytes) {
+    return fail("card_content_too_large", "Each side must be smaller than 1 MB before managed assets.");
+  }
+  return serialised;
 }
 
 Result<void> validate_image_dimension(const json::Value* value, std::string_view name) {
@@ -349,11 +368,20 @@ void append_marker(std::string& buffer, std::string_view text) { buffer.append(t
 
 Result<std::string> check_rich_document_budget(const json::Value& document) {
   if (auto walked = walk_value_budget(document, nullptr); !walked) return std::unexpected(walked.error());
-  std::string serialised = json::write(document);
-  if (serialised.size() > kRichDocumentMaxBytes) {
-    return fail("card_content_too_large", "Each side must be smaller than 1 MB before managed assets.");
+  return serialise_within_budget(document);
+}
+
+Result<BudgetedRichDocument> check_rich_document_budget_collecting_assets(const json::Value& document) {
+  BudgetedRichDocument budgeted;
+  std::set<std::string> assets;
+  if (auto walked = walk_value_budget(document, &assets, &budgeted.asset_failure); !walked) {
+    return std::unexpected(walked.error());
   }
-  return serialised;
+  auto serialised = serialise_within_budget(document);
+  if (!serialised) return std::unexpected(serialised.error());
+  budgeted.serialised = std::move(*serialised);
+  budgeted.assets.assign(assets.begin(), assets.end());
+  return budgeted;
 }
 
 Result<std::vector<std::string>> validate_rich_document(const json::Value& document) {

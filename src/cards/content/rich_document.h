@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ Result<void> check_card_rich_document(const json::Value& document);
 // the compact serialisation, which must be at most 1,000,000 bytes ("card_content_too_large").
 // Answers the serialisation.
 Result<std::string> check_rich_document_budget(const json::Value& document);
+
+// check_rich_document_budget and validate_rich_document in one walk, for callers that run both on
+// the same document: the serialisation, and the assets validate_rich_document would answer or the
+// failure it would answer once the budgets pass (the first media node without a valid identity).
+struct BudgetedRichDocument {
+  std::string serialised;
+  std::vector<std::string> assets;
+  std::optional<CommandError> asset_failure;
+};
+Result<BudgetedRichDocument> check_rich_document_budget_collecting_assets(const json::Value& document);
 
 // The budget walk over any JSON value that also collects the managed assets ("image", "audio"
 // and "video" nodes) it references: distinct and ascending by bytes.

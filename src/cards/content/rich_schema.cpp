@@ -114,7 +114,8 @@ Result<json::Value> project_atom(const json::Object& node, std::string_view type
   return paragraph_with_text(type == "audio" ? "[Audio]" : "[Video]");
 }
 
-Result<void> project_rich_atoms(json::Value& node, std::string_view parent, std::size_t index, std::int64_t version) {
+Result<void> project_rich_atoms(json::Value& node, std::string_view parent, std::size_t index, std::int64_t version,
+                               bool& replaced) {
   json::Object* object = node.if_object();
   if (object == nullptr) return {};
   const json::Value* type_value = object->find("type");
@@ -123,20 +124,21 @@ Result<void> project_rich_atoms(json::Value& node, std::string_view parent, std:
     auto replacement = project_atom(*object, type, parent, index, version);
     if (!replacement) return std::unexpected(replacement.error());
     node = std::move(*replacement);
+    replaced = true;
     return {};
   }
   json::Value* content = object->find("content");
   if (content == nullptr || !content->is_array()) return {};
   json::Array& children = content->as_array();
   for (std::size_t i = 0; i < children.size(); ++i) {
-    if (auto projected = project_rich_atoms(children[i], type, i, version); !projected) return projected;
+    if (auto projected = project_rich_atoms(children[i], type, i, version, replaced); !projected) return projected;
   }
   return {};
 }
 
 }  // namespace
 
-Result<json::Value> read_rich_document_version(const json::Value& document) {
+Result<ProjectedRichDocument> project_rich_document(const json::Value& document) {
   std::int64_t version = 1;
   const json::Value* attrs = document.find("attrs");
   const json::Value* declared = attrs != nullptr ? attrs->find("schemaVersion") : nullptr;
@@ -149,12 +151,18 @@ Result<json::Value> read_rich_document_version(const json::Value& document) {
     }
     version = *integer;
   }
-  json::Value projection = document;
-  if (version == 3) projection["attrs"].as_object().insert_or_assign("schemaVersion", json::Value(2));
-  if (auto projected = project_rich_atoms(projection, "", 0, version); !projected) {
+  ProjectedRichDocument projection{document, false};
+  if (version == 3) projection.document["attrs"].as_object().insert_or_assign("schemaVersion", json::Value(2));
+  if (auto projected = project_rich_atoms(projection.document, "", 0, version, projection.replaced_atoms); !projected) {
     return std::unexpected(projected.error());
   }
   return projection;
+}
+
+Result<json::Value> read_rich_document_version(const json::Value& document) {
+  auto projection = project_rich_document(document);
+  if (!projection) return std::unexpected(projection.error());
+  return std::move(projection->document);
 }
 
 }  // namespace tamrel::cards

@@ -14,4 +14,12 @@ namespace tamrel::cards {
 // The document itself is unchanged. Callers bound the document's depth first (the budget walk).
 Result<json::Value> read_rich_document_version(const json::Value& document);
 
+// The same projection, telling whether any atom was replaced (when none was, the projection
+// serialises to the document's own size: version 3 only becomes 2).
+struct ProjectedRichDocument {
+  json::Value document;
+  bool replaced_atoms = false;
+};
+Result<ProjectedRichDocument> project_rich_document(const json::Value& document);
+
 }  // namespace tamrel::cards
