@@ -188,10 +188,9 @@ Result<CardSides> validate_card_sides(const json::Value& question, const json::V
   if (auto valid = validate_answer_checklists(question_projection->document, answer_projection->document); !valid) {
     return std::unexpected(valid.error());
   }
-  // A projection that replaced no atom is the document itself, whose size is known.
+  // The projection's compact size follows from the stored document's and the atoms replaced.
   const auto projection_too_large = [](const ProjectedRichDocument& projection, const std::string& stored) {
-    const std::size_t size = projection.replaced_atoms ? json::write(projection.document).size() : stored.size();
-    return size > 1'000'000;
+    return static_cast<std::int64_t>(stored.size()) + projection.size_change > 1'000'000;
   };
   if (projection_too_large(*question_projection, question_json->serialised) ||
       projection_too_large(*answer_projection, answer_json->serialised)) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/json/writer.h"
 #include "base/utf8.h"
 #include "cards/content/plain_text_rules.h"
 #include "cards/math/formula_source.h"
@@ -114,8 +115,9 @@ Result<json::Value> project_atom(const json::Object& node, std::string_view type
   return paragraph_with_text(type == "audio" ? "[Audio]" : "[Video]");
 }
 
+// `size_change` gathers how much the compact form grows (or shrinks) with each replacement.
 Result<void> project_rich_atoms(json::Value& node, std::string_view parent, std::size_t index, std::int64_t version,
-                               bool& replaced) {
+                               bool& replaced, std::int64_t& size_change) {
   json::Object* object = node.if_object();
   if (object == nullptr) return {};
   const json::Value* type_value = object->find("type");
@@ -123,6 +125,8 @@ Result<void> project_rich_atoms(json::Value& node, std::string_view parent, std:
   if (is_atom(type)) {
     auto replacement = project_atom(*object, type, parent, index, version);
     if (!replacement) return std::unexpected(replacement.error());
+    size_change += static_cast<std::int64_t>(json::write(*replacement).size()) -
+                   static_cast<std::int64_t>(json::write(node).size());
     node = std::move(*replacement);
     replaced = true;
     return {};
@@ -131,7 +135,7 @@ Result<void> project_rich_atoms(json::Value& node, std::string_view parent, std:
   if (content == nullptr || !content->is_array()) return {};
   json::Array& children = content->as_array();
   for (std::size_t i = 0; i < children.size(); ++i) {
-    if (auto projected = project_rich_atoms(children[i], type, i, version, replaced); !projected) return projected;
+    if (auto projected = project_rich_atoms(children[i], type, i, version, replaced, size_change); !projected) return projected;
   }
   return {};
 }
@@ -153,7 +157,9 @@ Result<ProjectedRichDocument> project_rich_document(const json::Value& document)
   }
   ProjectedRichDocument projection{document, false};
   if (version == 3) projection.document["attrs"].as_object().insert_or_assign("schemaVersion", json::Value(2));
-  if (auto projected = project_rich_atoms(projection.document, "", 0, version, projection.replaced_atoms); !projected) {
+  if (auto projected = project_rich_atoms(projection.document, "", 0, version, projection.replaced_atoms,
+                                          projection.size_change);
+      !projected) {
     return std::unexpected(projected.error());
   }
   return projection;

@@ -5,6 +5,8 @@
 // while the stored document keeps them. Pure functions; any thread.
 #pragma once
 
+#include <cstdint>
+
 #include "base/command_error.h"
 #include "base/json/value.h"
 
@@ -14,11 +16,13 @@ namespace tamrel::cards {
 // The document itself is unchanged. Callers bound the document's depth first (the budget walk).
 Result<json::Value> read_rich_document_version(const json::Value& document);
 
-// The same projection, telling whether any atom was replaced (when none was, the projection
-// serialises to the document's own size: version 3 only becomes 2).
+// The same projection, telling whether any atom was replaced and by how many bytes the compact
+// form changed: the projection's compact size is the document's plus `size_change` (the version
+// 3 that becomes 2 keeps its length).
 struct ProjectedRichDocument {
   json::Value document;
   bool replaced_atoms = false;
+  std::int64_t size_change = 0;
 };
 Result<ProjectedRichDocument> project_rich_document(const json::Value& document);
 

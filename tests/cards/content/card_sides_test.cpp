@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json/writer.h"
 #include "tests/cards/content/content_test_support.h"
 
 namespace tamrel::cards {
@@ -96,6 +97,30 @@ TEST(CardSides, RefusalsInOrder) {
   EXPECT_EQ(outcome(sides(R"J({"type":"paragraph","content":[{"type":"text","text":"x","marks":[{"type":"link","attrs":{"href":"javascript:x"}}]}]})J",
                           paragraph("a"))),
             "invalid_link|Enter a complete http, https, mailto, or tel address.");
+}
+
+TEST(CardSides, TwoSizeLimitsPerSide) {
+  // 500 formulas and five long paragraphs make a stored side of exactly 1,000,000 bytes; each
+  // formula becomes a longer paragraph in the projection, which then passes 1,000,000 bytes.
+  json::Value document = parse_json(R"J({"type":"doc","attrs":{"schemaVersion":3},"content":[]})J");
+  json::Array& blocks = document.as_object().find("content")->as_array();
+  for (int i = 0; i < 500; ++i) blocks.push_back(parse_json(R"J({"type":"blockMath","attrs":{"latex":"x"}})J"));
+  for (int i = 0; i < 5; ++i) blocks.push_back(parse_json(paragraph("")));
+  const std::size_t without_text = json::write(document).size();
+  const std::size_t remaining = 1'000'000 - without_text;
+  const auto set_texts = [&](std::size_t extra) {
+    for (std::size_t i = 0; i < 5; ++i) {
+      const std::size_t length = i < 4 ? remaining / 5 : remaining - 4 * (remaining / 5) + extra;
+      blocks[500 + i].as_object().find("content")->as_array()[0]["text"] = json::Value(std::string(length, 'w'));
+    }
+  };
+  set_texts(0);
+  ASSERT_EQ(json::write(document).size(), 1'000'000u);
+  EXPECT_EQ(outcome(validate_card_sides(document, doc_of(paragraph("a")), "", "")),
+            "card_content_too_large|Each side of a flashcard must be smaller than 1 MB before images.");
+  set_texts(1);
+  EXPECT_EQ(outcome(validate_card_sides(document, doc_of(paragraph("a")), "", "")),
+            "card_content_too_large|Each side must be smaller than 1 MB before managed assets.");
 }
 
 TEST(CardSides, AnswerChecklistPairings) {
