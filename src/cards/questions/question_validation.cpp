@@ -54,7 +54,7 @@ Result<void> check_rich_field_budget(const json::Value& root) {
   return {};
 }
 
-// Counts the bytes of the compact form without keeping them.
+// The length of the compact form, which is what the byte budgets measure.
 std::size_t compact_size(const json::Value& value) { return json::write(value).size(); }
 
 Result<void> optional_field(QuestionValidationContext& context, const json::Value& value) {
