@@ -165,4 +165,20 @@ std::optional<std::int64_t> read_model_context_length(const json::Value& model_e
   return static_cast<std::int64_t>(value);
 }
 
+sqlite::SqliteResult<std::vector<GuideSectionUnitRow>> collect_guide_section_unit_rows(sqlite::Statement& rows) {
+  std::vector<GuideSectionUnitRow> collected;
+  while (true) {
+    auto has_row = rows.step();
+    if (!has_row) return std::unexpected(has_row.error());
+    if (!*has_row) return collected;
+    auto record = rows.read_text(0);
+    if (!record) return std::unexpected(record.error());
+    auto document = rows.read_text(1);
+    if (!document) return std::unexpected(document.error());
+    auto is_pdf = rows.read_bool(2);
+    if (!is_pdf) return std::unexpected(is_pdf.error());
+    collected.push_back({std::move(*record), std::move(*document), *is_pdf});
+  }
+}
+
 }  // namespace tamrel::knowledge

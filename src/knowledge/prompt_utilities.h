@@ -18,6 +18,7 @@
 
 #include "base/command_error.h"
 #include "base/json/value.h"
+#include "database/sqlite/statement.h"
 #include "ipc/records/ai_default_inputs.h"
 #include "knowledge/knowledge_unit.h"
 #include "knowledge/source_record.h"
@@ -60,5 +61,18 @@ inline constexpr std::int64_t kModelContextLengthMax = 16'777'216;
 
 // The entry's integer "context_length" when it lies from 2,048 to 16,777,216.
 std::optional<std::int64_t> read_model_context_length(const json::Value& model_entry);
+
+// One row of the guide-section unit query: the unit's stored record, its document, and whether
+// that document is a PDF.
+struct GuideSectionUnitRow {
+  std::string record_json;
+  std::string document_id;
+  bool document_is_pdf = false;
+  friend bool operator==(const GuideSectionUnitRow&, const GuideSectionUnitRow&) = default;
+};
+
+// Steps `rows` (columns: record JSON, document id, is-PDF flag) to its end and maps each row in
+// order; the first row that fails to map ends the collection with its failure.
+sqlite::SqliteResult<std::vector<GuideSectionUnitRow>> collect_guide_section_unit_rows(sqlite::Statement& rows);
 
 }  // namespace tamrel::knowledge

@@ -8,6 +8,7 @@
 #include "base/json/codec.h"
 #include "base/json/text_reader.h"
 #include "base/json/writer.h"
+#include "database/sqlite/connection.h"
 #include "tests/knowledge/knowledge_fixture.h"
 
 namespace tamrel::knowledge {
@@ -93,6 +94,26 @@ TEST(KnowledgePromptUtilities, WritersRejectionFocusAndContextLength) {
   for (const auto& [entry, expected] : entries) {
     EXPECT_EQ(read_model_context_length(json::parse(entry).value()), expected) << entry;
   }
+}
+
+TEST(KnowledgePromptUtilities, GuideSectionUnitRows) {
+  auto connection = sqlite::open_in_memory_connection();
+  ASSERT_TRUE(connection.has_value());
+  ASSERT_TRUE(connection
+                  ->exec_batch("CREATE TABLE rows(record_json, document_id, is_pdf);"
+                               "INSERT INTO rows VALUES ('{\"a\":1}', 'd1', 1), ('{}', 'd2', 0);")
+                  .has_value());
+  auto rows = connection->prepare("SELECT record_json, document_id, is_pdf FROM rows ORDER BY rowid");
+  ASSERT_TRUE(rows.has_value());
+  auto collected = collect_guide_section_unit_rows(*rows);
+  ASSERT_TRUE(collected.has_value());
+  EXPECT_EQ(*collected, (std::vector<GuideSectionUnitRow>{{R"({"a":1})", "d1", true}, {"{}", "d2", false}}));
+
+  // A row whose document is missing fails the whole collection.
+  ASSERT_TRUE(connection->exec_batch("INSERT INTO rows VALUES ('{}', NULL, 0);").has_value());
+  auto broken = connection->prepare("SELECT record_json, document_id, is_pdf FROM rows ORDER BY rowid");
+  ASSERT_TRUE(broken.has_value());
+  EXPECT_FALSE(collect_guide_section_unit_rows(*broken).has_value());
 }
 
 }  // namespace
