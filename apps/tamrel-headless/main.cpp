@@ -23,6 +23,7 @@
 
 #include "base/named_thread.h"
 #include "base/task_runtime.h"
+#include "cards/questions/question_validation.h"
 #include "database/open_checks.h"
 #include "database/stored_payload_checks.h"
 #include "command_wiring.h"
@@ -90,6 +91,7 @@ std::filesystem::path absolute_data_directory(const std::filesystem::path& given
 }
 
 int serve(const Arguments& arguments) {
+  tamrel::cards::install_card_content_checks();
   tamrel::database::register_stored_payload_checks(tamrel::database::library_open_checks());
   tamrel::wire_startup_recovery_steps(tamrel::external_file_recovery());
 

@@ -1,6 +1,7 @@
-// The decode-only arms of the commands that read cards by their source (topic cards, card
-// marks, marked cards): each decodes its input record exactly and answers the interim record
-// until its operation is built. Called from the program's wiring, on the wiring thread.
+// The arms of the card commands: the decode-only arms of the commands that read cards by their
+// source (topic cards, card marks, marked cards), which decode their input record exactly and
+// answer the interim record until their operation is built, and the two draft previews.
+// Called from the program's wiring, on the wiring thread.
 #pragma once
 
 #include "ipc/dispatch/command_arm_registry.h"

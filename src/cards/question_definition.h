@@ -156,6 +156,46 @@ constexpr auto describe_json(json::For<OcclusionMode>) {
   return json::enumeration<OcclusionMode>(
       "OcclusionMode", {{OcclusionMode::hide_target, "hide_target"}, {OcclusionMode::hide_all, "hide_all"}});
 }
+}  // namespace tamrel::cards
+
+namespace tamrel::json {
+
+// OcclusionMode reads as its name, or as an object with that name as its only key and null or
+// an empty object as the value (the value-less variant form); it is written as its name.
+template <>
+struct Codec<cards::OcclusionMode> {
+  using Names = EnumerationCodec<cards::OcclusionMode>;
+  template <class Src>
+  static bool decode(Src& s, cards::OcclusionMode& out) {
+    return s.decode_keyed(Names::desc.wire_names, [&](std::size_t index, bool has_payload, auto& payload) {
+      if (has_payload && !decode_empty_payload(payload)) return false;
+      out = Names::desc.values[index];
+      return true;
+    });
+  }
+  static void encode(std::string& out, cards::OcclusionMode value) { Names::encode(out, value); }
+
+ private:
+  template <class Src>
+  static bool decode_empty_payload(Src& s) {
+    Shape shape{};
+    if (!s.shape(shape)) return false;
+    if (shape == Shape::Null) return s.read_null();
+    if (shape != Shape::Object) return s.invalid_type("unit");
+    typename Src::ObjectIter it;
+    if (!s.begin_object(it)) return false;
+    bool has = false;
+    std::string_view key;
+    if (!s.next_key(it, has, key)) return false;
+    if (has) return s.fail_in_object("invalid type: map, expected unit");
+    return s.end_object(it);
+  }
+};
+
+}  // namespace tamrel::json
+
+namespace tamrel::cards {
+
 constexpr auto describe_json(json::For<ChoiceOption>) {
   return json::record<ChoiceOption>("ChoiceOption", json::required("id", &ChoiceOption::id),
                                     json::required("content", &ChoiceOption::content),

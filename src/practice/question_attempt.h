@@ -19,6 +19,7 @@
 #include "cards/evaluation.h"
 #include "cards/question_definition.h"
 #include "cards/question_response.h"
+#include "cards/questions/display_order.h"
 
 namespace tamrel::practice {
 
@@ -30,12 +31,9 @@ struct InstanceIdentity {
   friend bool operator==(const InstanceIdentity&, const InstanceIdentity&) = default;
 };
 
-// The order in which a captured question shows its items and targets.
-struct DisplayOrder {
-  std::vector<std::string> item_ids;
-  std::vector<std::string> target_ids;
-  friend bool operator==(const DisplayOrder&, const DisplayOrder&) = default;
-};
+// The order in which a captured question shows its items and targets (declared with the
+// question rules that shuffle and check it).
+using DisplayOrder = cards::DisplayOrder;
 
 // A captured question as it was shown.
 struct StoredInstance {
@@ -137,10 +135,6 @@ constexpr auto describe_json(json::For<InstanceIdentity>) {
       "InstanceIdentity", json::required("instanceId", &InstanceIdentity::instance_id),
       json::required("noteId", &InstanceIdentity::note_id), json::required("cardId", &InstanceIdentity::card_id),
       json::required("noteRevision", &InstanceIdentity::note_revision));
-}
-constexpr auto describe_json(json::For<DisplayOrder>) {
-  return json::record<DisplayOrder>("DisplayOrder", json::required("itemIds", &DisplayOrder::item_ids),
-                                    json::required("targetIds", &DisplayOrder::target_ids));
 }
 constexpr auto describe_json(json::For<LearnerAnswer>) {
   return json::record<LearnerAnswer>("LearnerAnswer", json::required("schemaVersion", &LearnerAnswer::schema_version),

@@ -8,6 +8,7 @@
 
 #include "base/named_thread.h"
 #include "base/task_runtime.h"
+#include "cards/questions/question_validation.h"
 #include "command_wiring.h"
 #include "database/open_checks.h"
 #include "database/stored_payload_checks.h"
@@ -49,6 +50,7 @@ WorkCheck registry_work(KeyedScopeRegistry& registry) {
 }
 
 void setup_step(GtkShell& shell, TaskRuntime& runtime, bool automation) {
+  cards::install_card_content_checks();
   database::register_stored_payload_checks(database::library_open_checks());
   wire_startup_recovery_steps(external_file_recovery());
   register_document_task_check([] { return registry_work(document_task_registry()); });

@@ -11,6 +11,7 @@
 #include "base/hash.h"
 #include "base/json/json.h"
 #include "cards/card_content_checks.h"
+#include "cards/questions/question_validation.h"
 #include "database/knowledge_entry.h"
 #include "database/library_open.h"
 #include "database/stored_payload_checks.h"
@@ -32,18 +33,14 @@ using tamrel::testing::TemporaryDirectory;
 
 constexpr std::string_view kKnowledgeRefusal =
     "Stored knowledge or coverage has unsupported or corrupt content. The database was not modified.";
-constexpr std::string_view kDocument = R"({"type":"doc","content":[]})";
+constexpr std::string_view kDocument =
+    R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"Q"}]}]})";
+constexpr std::string_view kEmptyDocument = R"({"type":"doc","content":[]})";
+constexpr std::string_view kScriptLinkDocument =
+    R"J({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"Q","marks":[{"type":"link","attrs":{"href":"javascript:alert(1)"}}]}]}]})J";
 
 std::string note_refusal(const std::string& id) {
   return "Note " + id + " has unsupported or corrupt stored content. The database was not modified.";
-}
-
-// Card content as card authoring will check it: any rich side that is a JSON object.
-Result<void> accept_object_documents(const json::Value& document) {
-  if (!document.is_object()) {
-    return fail("invalid_card_document", "The card editor content is missing its document root.");
-  }
-  return {};
 }
 
 // "opened", or the sentence that refused the library.
@@ -61,21 +58,26 @@ void store(const std::filesystem::path& path, const std::function<void(sqlite::C
 }
 
 // The real question and knowledge checks in the process-wide registry that the built-in library
-// schema reads, as the program's wiring fills it; the placeholders and the card content check
-// are put back afterwards.
+// schema reads, and the real card content checks, as the program's wiring installs them; the
+// placeholders and the previous card content checks are put back afterwards.
 class PayloadEntryOpen : public ::testing::Test {
  protected:
-  PayloadEntryOpen() : previous_rich_check_(cards::install_rich_document_check(accept_object_documents)) {
+  PayloadEntryOpen()
+      : previous_rich_check_(cards::install_rich_document_check(nullptr)),
+        previous_parser_(cards::install_question_definition_parser(nullptr)) {
+    cards::install_card_content_checks();
     register_stored_payload_checks(library_open_checks());
   }
   ~PayloadEntryOpen() override {
     library_open_checks().clear(OpenCheckSlot::questions);
     library_open_checks().clear(OpenCheckSlot::knowledge);
     cards::install_rich_document_check(previous_rich_check_);
+    cards::install_question_definition_parser(previous_parser_);
   }
 
  private:
   cards::RichDocumentCheck previous_rich_check_;
+  cards::QuestionDefinitionParser previous_parser_;
 };
 
 void insert(sqlite::Connection& connection, std::string_view sql, const auto&... values) {
@@ -86,11 +88,12 @@ void insert(sqlite::Connection& connection, std::string_view sql, const auto&...
   ASSERT_TRUE(done.has_value()) << sql << ": " << done.error().display_text();
 }
 
-void insert_note(sqlite::Connection& connection, const std::string& id, std::optional<std::string_view> back_doc) {
+void insert_note(sqlite::Connection& connection, const std::string& id, std::optional<std::string_view> back_doc,
+                 std::string_view front_doc = kDocument) {
   insert(connection,
          "INSERT INTO notes (id, deck_id, front_doc, back_doc, front_text, back_text, created_at, updated_at)"
          " VALUES (?1, ?2, ?3, ?4, 'front', 'back', 1, 1)",
-         id, hex_id("deck"), kDocument, back_doc);
+         id, hex_id("deck"), front_doc, back_doc);
 }
 
 // The document, its knowledge source and one unit whose stored record is `record_json`.
@@ -152,6 +155,12 @@ TEST_F(PayloadEntryOpen, UnreadableStoredPayloadsRefuseTheOpenAndLeaveTheFileUnc
   const std::vector<Case> cases = {
       {"basic note without back_doc",
        [](sqlite::Connection& connection) { insert_note(connection, hex_id("note"), std::nullopt); },
+       note_refusal(hex_id("note"))},
+      {"basic note whose question side is an empty document",
+       [](sqlite::Connection& connection) { insert_note(connection, hex_id("note"), kDocument, kEmptyDocument); },
+       note_refusal(hex_id("note"))},
+      {"basic note whose question side links to a script",
+       [](sqlite::Connection& connection) { insert_note(connection, hex_id("note"), kDocument, kScriptLinkDocument); },
        note_refusal(hex_id("note"))},
       {"knowledge unit one byte over its budget",
        [&](sqlite::Connection& connection) { insert_unit(connection, chapter_source(), oversized); },

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cards/card_content_checks.h"
+#include "cards/content/rich_document.h"
 #include "diagnostic_log_capture.h"
 #include "practice/attempt_checkpoint.h"
 #include "tests/practice/captured_question_fake.h"
@@ -29,15 +30,11 @@ constexpr std::string_view kNotesBeforeQuestions = R"sql(
                      front_doc TEXT, back_doc TEXT);
 )sql";
 
-constexpr std::string_view kDocument = R"({"type":"doc","attrs":{"schemaVersion":1}})";
+constexpr std::string_view kDocument =
+    R"({"type":"doc","attrs":{"schemaVersion":1},"content":[{"type":"paragraph","content":[{"type":"text","text":"Q"}]}]})";
 
-// Card content checks that accept a rich side holding an object and a definition naming a
-// single-choice question.
-Result<void> fake_rich_document(const json::Value& document) {
-  if (!document.is_object())
-    return fail("invalid_card_document", "The card editor content is missing its document root.");
-  return {};
-}
+// The real rich-document check, and a question parser that accepts a definition naming a
+// single-choice question (the attempts below are captured from such fakes).
 Result<cards::QuestionDefinition> fake_definition(std::string_view text) {
   if (!text.starts_with("question"))
     return fail("invalid_question", "The question has an unsupported or malformed structure.");
@@ -47,7 +44,7 @@ Result<cards::QuestionDefinition> fake_definition(std::string_view text) {
 class CardContentFakes {
  public:
   CardContentFakes()
-      : rich_(cards::install_rich_document_check(fake_rich_document)),
+      : rich_(cards::install_rich_document_check(cards::check_card_rich_document)),
         parser_(cards::install_question_definition_parser(fake_definition)) {}
   ~CardContentFakes() {
     cards::install_rich_document_check(rich_);
@@ -146,6 +143,14 @@ TEST_F(QuestionEntryCheck, NotesHaveOneOfTwoAcceptedShapes) {
       {"a basic side that is not one JSON value", note([](Note& n) { n.front = std::string(kDocument) + " {}"; }),
        false},
       {"a basic side the rich-document check refuses", note([](Note& n) { n.front = "[1]"; }), false},
+      {"a basic side that is an empty document",
+       note([](Note& n) { n.front = R"({"type":"doc","content":[]})"; }), false},
+      {"a basic side linking to a script",
+       note([](Note& n) {
+         n.back =
+             R"J({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"x","marks":[{"type":"link","attrs":{"href":"javascript:alert(1)"}}]}]}]})J";
+       }),
+       false},
       {"a basic note of another format", note([](Note& n) { n.format = "markdown"; }), false},
       {"an interactive note with a front side",
        [] {

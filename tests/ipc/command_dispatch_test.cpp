@@ -105,7 +105,7 @@ TEST(CommandDispatch, TheWiringGivesEveryRowAnArm) {
                                    "get_document_generation_progress", "get_library_session", "get_settings",
                                    "get_speech_input_status", "get_ui_checkpoint", "save_ui_checkpoint",
                                    "record_webview_diagnostic", "record_webview_diagnostic_batch", "save_settings",
-                                   "set_diagnostic_filter"}));
+                                   "set_diagnostic_filter", "preview_card_draft", "preview_question_draft"}));
 }
 
 TEST(CommandDispatch, RegistrationMistakesArePanics) {

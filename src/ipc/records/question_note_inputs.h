@@ -1,9 +1,9 @@
 // Input records of the interactive-question editor: saving a question note (new, or an edit of
-// an existing note) into a deck, and previewing a question draft with an optional learner
-// response. The question travels as JSON text inside a string (`definitionJson`) that is kept
-// unread here — the operations parse it as a QuestionDefinition — so an object in its place is
-// refused as the wrong type while a string that is not JSON decodes. Both records refuse unknown
-// keys. Plain values; any thread.
+// an existing note) into a deck; the draft preview's record is declared with the previews
+// (cards/previews) and included here for the editor's callers. The question travels as JSON text
+// inside a string (`definitionJson`) that is kept unread here — the operations parse it as a
+// QuestionDefinition — so an object in its place is refused as the wrong type while a string
+// that is not JSON decodes. Both records refuse unknown keys. Plain values; any thread.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/json/codec.h"
+#include "cards/previews/draft_preview_records.h"
 #include "cards/question_response.h"
 #include "editor_drafts/editor_draft_inputs.h"
 
@@ -39,18 +40,6 @@ constexpr auto describe_json(json::For<SaveQuestionNoteInput>) {
                          json::defaulted("tags", &R::tags), json::defaulted("allowDuplicate", &R::allow_duplicate),
                          json::optional("assetDraftId", &R::asset_draft_id),
                          json::optional("editorDraft", &R::editor_draft));
-}
-
-// `preview_question_draft`: 1 or 2 elements in its array form.
-struct PreviewQuestionDraftInput {
-  json::JsonText definition_json;
-  std::optional<cards::QuestionResponse> response;
-  friend bool operator==(const PreviewQuestionDraftInput&, const PreviewQuestionDraftInput&) = default;
-};
-constexpr auto describe_json(json::For<PreviewQuestionDraftInput>) {
-  using R = PreviewQuestionDraftInput;
-  return json::record<R>("PreviewQuestionDraftInput", json::required("definitionJson", &R::definition_json),
-                         json::optional_with_default("response", &R::response));
 }
 
 }  // namespace tamrel

@@ -42,7 +42,6 @@ void register_study_input_arms(CommandArmRegistry& registry) {
   add_decode_only_arm<BulkTagCardsInput>(registry, "bulk_tag_cards");
 
   add_decode_only_arm<SaveQuestionNoteInput>(registry, "save_question_note");
-  add_decode_only_arm<PreviewQuestionDraftInput>(registry, "preview_question_draft");
 
   add_decode_only_arm<CreateTutorProjectInput>(registry, "create_tutor_project");
   add_decode_only_arm<UpdateTutorProjectInput>(registry, "update_tutor_project");
