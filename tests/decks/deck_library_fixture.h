@@ -33,6 +33,9 @@ class DeckLibraryTest : public ::testing::Test {
   platform::FakeWallClock clock_{kNow};
   platform::ScopedWallClock installed_clock_{clock_};
 
+  // The library connection enforces foreign keys, as the library open sets it up.
+  DeckLibraryTest() { sql("PRAGMA foreign_keys = ON"); }
+
   void sql(std::string_view statements) {
     auto done = database::with_connection(library_, [&](sqlite::Connection& connection) -> Result<void> {
       if (auto ran = connection.exec_batch(statements); !ran) return fail("sql", ran.error().display_text());
