@@ -16,7 +16,7 @@
 #include "base/command_error.h"
 #include "database/database.h"
 #include "decks/deck_inputs.h"
-#include "ipc/records/subject_inputs.h"
+#include "subjects/subject_inputs.h"
 #include "subjects/subject_library_view.h"
 
 namespace tamrel {
