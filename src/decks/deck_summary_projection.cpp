@@ -29,6 +29,8 @@ Result<DeckSummaryDto> read_summary_row(const sqlite::Statement& row) {
 
 }  // namespace
 
+// Every count leaves deleted notes out, so the note join leaves them out too: the same counts,
+// and the join can walk the index of each deck's live notes instead of scanning every note.
 std::string build_deck_summary_sql(bool one_deck) {
   std::string sql =
       "SELECT d.id, d.name, d.description,\n"
@@ -40,7 +42,7 @@ std::string build_deck_summary_sql(bool one_deck) {
       " THEN 1 ELSE 0 END), 0) AS studyable_due_count,\n"
       "  d.archived_at, d.created_at, d.updated_at, d.revision\n"
       "FROM decks d\n"
-      "LEFT JOIN notes n ON n.deck_id = d.id\n"
+      "LEFT JOIN notes n ON n.deck_id = d.id AND n.deleted_at IS NULL\n"
       "LEFT JOIN cards c ON c.note_id = n.id AND c.deck_id = d.id\n"
       "LEFT JOIN card_schedules s ON s.card_id = c.id\n"
       "WHERE d.deleted_at IS NULL";
