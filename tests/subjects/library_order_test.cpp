@@ -77,6 +77,18 @@ TEST_F(SubjectRows, InsertAfterTheLargestPositionRefusesAnOverflow) {
   EXPECT_EQ(integer("SELECT COUNT(*) FROM document_collections"), 1);
 }
 
+TEST_F(SubjectRows, NamesListInPositionThenIdentifierOrderAndExistenceIsChecked) {
+  EXPECT_TRUE(on_connection([](auto& c) { return list_subject_names(c); })->empty());
+  add_subject(hex_id("2"), "a", 1000);
+  add_subject(hex_id("1"), "b", 1000);
+  add_subject(hex_id("3"), "c", 500);
+  EXPECT_EQ(*on_connection([](auto& c) { return list_subject_names(c); }),
+            (std::vector<std::pair<std::string, std::string>>{{hex_id("3"), "c"}, {hex_id("1"), "b"}, {hex_id("2"), "a"}}));
+  EXPECT_TRUE(on_connection([&](auto& c) { return ensure_subject_exists(c, hex_id("1")); }).has_value());
+  EXPECT_EQ(on_connection([&](auto& c) { return ensure_subject_exists(c, hex_id("9")); }).error(),
+            CommandError("subject_not_found", "That subject is no longer in the library."));
+}
+
 TEST_F(LibraryOrder, PositionKeysAreCheckedMultiplesOfOneThousand) {
   EXPECT_EQ(library_order_key(0), std::int64_t{1000});
   EXPECT_EQ(library_order_key(2), std::int64_t{3000});
