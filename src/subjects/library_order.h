@@ -1,7 +1,7 @@
 // Subjects and the library order: the subject rows (`document_collections`, which the deck
 // library calls deck folders), the placement of decks (`subject_id` and `sort_order` of
-// `decks`), the positions and their renumbering, and the two organization revisions. The
-// piece of the library that speaks of deck folders names some of these differently:
+// `decks`), the positions and their renumbering, and the two organization revisions. The deck
+// library's own operations know some of these under other names:
 // `check_library_capacity` is `insert_subject_row`, `place_subject_at` is `move_subject_row`,
 // `place_deck_in_library` is `place_deck`, `subject_row_exists` is `subject_exists`.
 //

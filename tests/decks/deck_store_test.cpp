@@ -15,9 +15,9 @@ using testing::hex_id;
 
 class DeckStore : public testing::DeckLibraryTest {};
 
-std::string repeat(std::string_view piece, int times) {
+std::string repeat(std::string_view unit, int times) {
   std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
+  for (int i = 0; i < times; ++i) text += unit;
   return text;
 }
 
