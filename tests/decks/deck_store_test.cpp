@@ -155,5 +155,37 @@ TEST_F(DeckStore, GetChecksTheIdentifierAndComparesItExactly) {
   EXPECT_EQ(get_deck(library_, id).error().code, "deck_not_found");
 }
 
+// The schema's triggers keep one index row per live note of an active deck, with its tag names.
+TEST_F(DeckStore, SearchIndexFollowsEveryNoteWriteThroughTheSchemaTriggers) {
+  const std::string deck = hex_id("d1"), archived = hex_id("d2"), note = hex_id("a1");
+  add_deck(deck, "Cells");
+  add_deck(archived, "Old", 1, "5");
+  auto row = [&] {
+    return text("SELECT COALESCE((SELECT deck_id || '|' || question || '|' || answer || '|' || tags FROM card_search_fts "
+                "WHERE rowid = (SELECT rowid FROM notes WHERE id = '" + note + "')), 'none')");
+  };
+  add_note(note, deck, "Mitochondria", "Powerhouse");
+  EXPECT_EQ(row(), deck + "|Mitochondria|Powerhouse|");
+  sql("INSERT INTO tags VALUES ('" + hex_id("f1") + "', 'Biology', 'biology', 1, 1);"
+      "INSERT INTO tags VALUES ('" + hex_id("f2") + "', 'Cells', 'cells', 1, 1);"
+      "INSERT INTO note_tags VALUES ('" + note + "', '" + hex_id("f1") + "');"
+      "INSERT INTO note_tags VALUES ('" + note + "', '" + hex_id("f2") + "');");
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM card_search_fts WHERE card_search_fts MATCH 'tags:biology AND tags:cells'"), 1);
+  sql("UPDATE tags SET name = 'Life' WHERE id = '" + hex_id("f1") + "';"
+      "DELETE FROM note_tags WHERE tag_id = '" + hex_id("f2") + "';");
+  EXPECT_EQ(row(), deck + "|Mitochondria|Powerhouse|Life");
+  sql("UPDATE notes SET front_text = 'Ribosome'");
+  EXPECT_EQ(row(), deck + "|Ribosome|Powerhouse|Life");
+  sql("UPDATE notes SET deck_id = '" + archived + "'");
+  EXPECT_EQ(row(), "none") << "a note moved into an archived deck";
+  sql("UPDATE notes SET deck_id = '" + deck + "'");
+  EXPECT_EQ(row(), deck + "|Ribosome|Powerhouse|Life");
+  sql("UPDATE notes SET deleted_at = 1");
+  EXPECT_EQ(row(), "none");
+  sql("UPDATE notes SET deleted_at = NULL");
+  sql("DELETE FROM note_tags; DELETE FROM notes;");
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM card_search_fts"), 0);
+}
+
 }  // namespace
 }  // namespace tamrel
