@@ -44,6 +44,7 @@
 #include "study_materials/study_target_bundle_arms.h"
 #include "study_materials/study_target_command_arms.h"
 #include "study_materials/study_target_generation_arms.h"
+#include "subjects/subject_command_arms.h"
 #include "tutor/tutor_command_arms.h"
 #include "ui_checkpoints/ui_checkpoint_command_arms.h"
 #include "workload/cancel_commands.h"
@@ -109,6 +110,7 @@ CommandArmRegistry wire_native_command_arms() {
   register_card_authoring_input_arms(registry);
   register_card_source_command_arms(registry);
   register_deck_command_arms(registry);
+  register_subject_command_arms(registry);
   register_deck_merge_command_arms(registry);
   register_practice_command_arms(registry);
   register_lesson_command_arms(registry);

@@ -215,9 +215,66 @@ std::expected<void, std::string> initialize_release_baseline(sqlite::Connection&
   return roll_back_on_failure(connection, std::move(created));
 }
 
+namespace {
+
+// Release migration 6 turns the deck folders and document collections into subjects, but its
+// text holds only what a library without organisation rows needs. Until the conversion of those
+// rows exists, a library below 6 that still holds any of them is refused before any migration
+// runs, so that nothing of it is lost and the file stays as it was. The object names are fixed.
+std::expected<void, std::string> refuse_unconverted_organisation(sqlite::Connection& connection) {
+  const auto holds = [&](std::string_view object, std::string_view check, std::string_view rows)
+      -> std::expected<bool, std::string> {
+    auto present = connection.prepare(check);
+    if (!present) return failed("Could not inspect the library organisation: {}", present.error());
+    if (auto bound = present->bind_all(object); !bound) {
+      return failed("Could not inspect the library organisation: {}", bound.error());
+    }
+    auto row = present->step();
+    if (!row) return failed("Could not inspect the library organisation: {}", row.error());
+    if (!*row) return false;
+    auto counted = connection.prepare(rows);
+    if (!counted) return failed("Could not inspect the library organisation: {}", counted.error());
+    auto found = counted->step();
+    if (!found) return failed("Could not inspect the library organisation: {}", found.error());
+    return *found;
+  };
+  constexpr std::string_view kTable = "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1";
+  constexpr std::string_view kDecksColumn = "SELECT 1 FROM pragma_table_info('decks') WHERE name = ?1";
+  constexpr std::string_view kCollectionsColumn =
+      "SELECT 1 FROM pragma_table_info('document_collections') WHERE name = ?1";
+  const struct {
+    std::string_view object;
+    std::string_view check;
+    std::string_view rows;
+  } legacy[] = {
+      {"deck_folders", kTable, "SELECT 1 FROM deck_folders LIMIT 1"},
+      {"document_collection_memberships", kTable, "SELECT 1 FROM document_collection_memberships LIMIT 1"},
+      {"document_collection_ranges", kTable, "SELECT 1 FROM document_collection_ranges LIMIT 1"},
+      {"folder_id", kDecksColumn, "SELECT 1 FROM decks WHERE folder_id IS NOT NULL LIMIT 1"},
+      {"parent_id", kCollectionsColumn, "SELECT 1 FROM document_collections WHERE parent_id IS NOT NULL LIMIT 1"},
+  };
+  for (const auto& entry : legacy) {
+    auto held = holds(entry.object, entry.check, entry.rows);
+    if (!held) return std::unexpected(std::move(held.error()));
+    if (*held) {
+      return refused(
+          "This library still holds deck folders or collection memberships that this Tamrel build cannot turn "
+          "into subjects yet. The database was not modified.");
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 std::expected<bool, std::string> migrate_release_database(sqlite::Connection& connection, const LibrarySchema& schema) {
   auto version = inspect_release_schema(connection, schema);
   if (!version) return std::unexpected(std::move(version.error()));
+  if (*version < 6) {
+    if (auto unconverted = refuse_unconverted_organisation(connection); !unconverted) {
+      return std::unexpected(std::move(unconverted.error()));
+    }
+  }
   bool applied_any = false;
   for (const ReleaseMigration& migration : schema.release->migrations) {
     if (migration.version <= *version || migration.version > RELEASE_SCHEMA_VERSION) continue;

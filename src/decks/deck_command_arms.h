@@ -1,6 +1,7 @@
-// The decode-only arms of the deck and deck-library commands whose records deck_inputs.h
-// declares: each decodes its input record exactly and answers the interim record until its
-// operation is built. Called from the program's wiring, on the wiring thread.
+// The arms of the deck commands: creating, reading, listing, renaming and archiving decks and
+// paging through a deck's cards (deleting a deck answers the interim record until the deletion
+// service is built). The deck-folder commands are the subjects' arms. Called from the program's
+// wiring, on the wiring thread.
 #pragma once
 
 #include "ipc/dispatch/command_arm_registry.h"

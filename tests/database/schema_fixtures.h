@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "database/library_schema.h"
 #include "database/public_migrations.h"
 #include "database/release_lineage.h"
+#include "database/release_schema.h"
 #include "database/sqlite/connection.h"
 
 namespace tamrel::database::testing {
@@ -312,9 +314,49 @@ inline void build_public_library(const std::filesystem::path& path, const Synthe
 
 // Stands in for the release conversion: relabels the library in one transaction, then brings it
 // through the release migrations.
+// Gives `connection` every table, index and trigger of the release baseline that it lacks, the
+// way a real conversion leaves a legacy library with the baseline's objects, so that the release
+// migrations find the tables they alter. Indexes and triggers come only with a table added here:
+// a table the library already has keeps its own.
+inline std::expected<void, std::string> add_missing_baseline_objects(sqlite::Connection& connection) {
+  auto reference = sqlite::open_in_memory_connection();
+  if (!reference) return std::unexpected(reference.error().display_text());
+  if (auto created = reference->exec_batch(RELEASE_BASELINE_SQL); !created) {
+    return std::unexpected(created.error().display_text());
+  }
+  auto objects = reference->prepare(
+      "SELECT name, sql, type, tbl_name FROM sqlite_schema WHERE sql IS NOT NULL AND type IN ('table', 'index', 'trigger') "
+      "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END, rowid");
+  if (!objects) return std::unexpected(objects.error().display_text());
+  std::vector<std::string> added_tables;
+  while (true) {
+    auto row = objects->step();
+    if (!row) return std::unexpected(row.error().display_text());
+    if (!*row) break;
+    const std::string name = *objects->read_text(0);
+    const bool is_table = *objects->read_text(2) == "table";
+    const std::string table = *objects->read_text(3);
+    if (!is_table && std::find(added_tables.begin(), added_tables.end(), table) == added_tables.end()) continue;
+    auto exists = connection.prepare("SELECT COUNT(*) FROM sqlite_schema WHERE name = ?1");
+    if (!exists) return std::unexpected(exists.error().display_text());
+    (void)exists->bind_all(name);
+    (void)exists->step();
+    if (*exists->read_int64(0) != 0) continue;
+    if (auto made = connection.exec_batch(*objects->read_text(1)); !made) {
+      return std::unexpected(made.error().display_text());
+    }
+    if (is_table) added_tables.push_back(name);
+  }
+  return {};
+}
+
 inline std::expected<void, std::string> fake_release_conversion(sqlite::Connection& connection,
                                                                 const LibrarySchema& schema) {
   if (auto begun = connection.exec_batch("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error().display_text());
+  if (auto added = add_missing_baseline_objects(connection); !added) {
+    (void)connection.exec_batch("ROLLBACK");
+    return added;
+  }
   if (auto relabelled = set_release_lineage(connection, schema); !relabelled) {
     (void)connection.exec_batch("ROLLBACK");
     return relabelled;

@@ -29,7 +29,7 @@ expected=(
   "{\"id\":4,\"err\":$generation}"
   '{"id":5,"err":{"code":"library_generation_changed","message":"The active library changed. Refresh this view; the old request was not executed."}}'
   "{\"id\":6,\"err\":$unknown}"
-  '{"id":7,"err":{"code":"native_command_unavailable","message":"This feature is not available in this build yet. This request was not executed."}}'
+  '{"id":7,"err":"invalid args `deckId` for command `get_deck`: command get_deck missing required key deckId"}'
   ''
   '{"id":9,"err":{"code":"invalid_identifier","message":"The document identifier is invalid."}}'
   '{"id":10,"err":"invalid args `documentId` for command `get_document_generation_progress`: command get_document_generation_progress missing required key documentId"}'

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The subject, filing, deletion-undo, deck-export and operation-handle commands on the wire: a
 # refused input answers exactly one line with the shell's invalid-arguments text, an input that
-# decodes answers the interim record (their operations are not built yet), and the runner goes
-# on with the next line. None of these commands is still `unavailable`.
+# decodes answers the interim record where the operation is not built yet (the subject commands'
+# own checks answer otherwise), and the runner goes on with the next line. None of these commands is still `unavailable`.
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_support.sh"
 
 unavailable='{"code":"native_command_unavailable","message":"This feature is not available in this build yet. This request was not executed."}'
@@ -48,7 +48,7 @@ expected=(
   "{\"id\":13,\"err\":\"$(args set_document_study_ranges 'invalid type: string \"x\", expected struct SourceRangeInput')\"}"
   "{\"id\":14,\"err\":\"$(args set_subject_left_out_documents 'invalid type: integer `1`, expected a string')\"}"
   "{\"id\":15,\"err\":\"$(args move_deck_to_subject 'invalid type: floating point `2.5`, expected i64')\"}"
-  "{\"id\":16,\"err\":$unavailable}"
+  '{"id":16,"err":{"code":"invalid_identifier","message":"The deck identifier is invalid."}}'
   "{\"id\":17,\"err\":$unavailable}"
   "{\"id\":18,\"err\":$unavailable}"
   "{\"id\":19,\"err\":$unavailable}"

@@ -43,7 +43,7 @@ expected=(
   '{"id":9,"err":"invalid args `input` for command `resolve_document_source_selection`: invalid type: unit value, expected a sequence"}'
   '{"id":10,"err":"invalid args `input` for command `save_collection_study_guide_overlay`: unknown variant `note`, expected one of `guide_note`, `topic_note`, `title_override`, `body_override`, `highlight`"}'
   '{"id":11,"err":"invalid args `input` for command `prepare_collection_study_guide_pdf`: unknown field `documentId`, expected one of `collectionId`, `operationId`, `includeAnnotations`, `theme`"}'
-  "{\"id\":12,\"err\":$unavailable}"
+  '{"id":12,"err":{"code":"invalid_identifier","message":"The deck identifier is invalid."}}'
   "{\"id\":13,\"err\":$unavailable}"
   "{\"id\":14,\"err\":$unavailable}"
   "{\"id\":15,\"err\":$unavailable}"

@@ -129,8 +129,8 @@ class EditorDraftLibrary : public ::testing::Test {
 
   // The owner table of notes, which saved card content uses to hold its images.
   void note_uses_image(const std::string& asset_id) {
-    exec("CREATE TABLE IF NOT EXISTS note_assets (note_id TEXT NOT NULL, asset_id TEXT NOT NULL)");
-    exec(fmt::format("INSERT INTO note_assets VALUES ('{}', '{}')", hex_id(900), asset_id));
+    exec(fmt::format("INSERT INTO note_assets (note_id, asset_id, side) VALUES ('{}', '{}', 'front')", hex_id(900),
+                     asset_id));
   }
 
   TemporaryDirectory directory_;

@@ -49,7 +49,7 @@ TEST(CommandDispatch, NamesMatchExactlyByteForByte) {
     EXPECT_FALSE(invocation.responder.answered()) << name;
   }
   const InvokeAnswer unavailable = testing::rejection(command_layer_errors::unavailable_in_this_build());
-  for (const char* name : {"get_deck", "scan_device_pairing_qr_async"}) {
+  for (const char* name : {"delete_deck", "scan_device_pairing_qr_async"}) {
     Invocation invocation{name, json::Value::object(), answers.responder_for(name)};
     EXPECT_TRUE(dispatch_native_command(dispatcher, invocation, bare.host)) << name;
     EXPECT_EQ(answers.wait_for(name), unavailable) << name;
@@ -105,7 +105,12 @@ TEST(CommandDispatch, TheWiringGivesEveryRowAnArm) {
                                    "get_document_generation_progress", "get_library_session", "get_settings",
                                    "get_speech_input_status", "get_ui_checkpoint", "save_ui_checkpoint",
                                    "record_webview_diagnostic", "record_webview_diagnostic_batch", "save_settings",
-                                   "set_diagnostic_filter", "preview_card_draft", "preview_question_draft"}));
+                                   "set_diagnostic_filter", "preview_card_draft", "preview_question_draft", "create_deck", "get_deck", "list_decks", "update_deck",
+                                   "set_deck_archived", "list_deck_card_summaries", "create_subject",
+                                   "rename_subject", "delete_subject", "move_subject", "move_deck_to_subject",
+                                   "get_subject_library", "get_deck_library_organization", "create_deck_folder",
+                                   "update_deck_folder", "delete_deck_folder", "move_deck_folder",
+                                   "move_deck_in_library"}));
 }
 
 TEST(CommandDispatch, RegistrationMistakesArePanics) {

@@ -8,11 +8,6 @@
 namespace tamrel {
 
 void register_record_decoding_arms(CommandArmRegistry& registry) {
-  add_decode_only_arm<CreateSubjectInput>(registry, "create_subject");
-  add_decode_only_arm<RenameSubjectInput>(registry, "rename_subject");
-  add_decode_only_arm<MoveSubjectInput>(registry, "move_subject");
-  add_decode_only_arm<DeleteSubjectInput>(registry, "delete_subject");
-  add_decode_only_arm<MoveDeckToSubjectInput>(registry, "move_deck_to_subject");
   add_decode_only_arm<MoveDocumentToSubjectInput>(registry, "move_document_to_subject");
   add_decode_only_arm<SetDocumentStudyRangesInput>(registry, "set_document_study_ranges");
   add_decode_only_arm<SetSubjectLeftOutDocumentsInput>(registry, "set_subject_left_out_documents");

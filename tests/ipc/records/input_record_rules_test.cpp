@@ -14,6 +14,7 @@
 #include "ipc/records/course_writing_inputs.h"
 #include "ipc/records/deck_inputs.h"
 #include "ipc/records/subject_inputs.h"
+#include "subjects/subject_inputs.h"
 #include "workload/cancel_commands.h"
 
 namespace tamrel {

@@ -12,6 +12,7 @@
 #include "decode_input.h"
 #include "ipc/dispatch/command_arm_registry.h"
 #include "ipc/records/subject_inputs.h"
+#include "subjects/subject_inputs.h"
 
 namespace tamrel {
 namespace {
@@ -148,17 +149,18 @@ TEST(SubjectInputs, StudyRangesAndLeftOutDocumentsAreListsOfTheirElementKind) {
   }
 }
 
-TEST(SubjectInputs, TheProgramDecodesEachCommandsRecordInItsDecodeOnlyArm) {
+TEST(SubjectInputs, TheProgramDecodesEachCommandsRecordInItsArm) {
   const CommandArmRegistry registry = wire_native_command_arms();
   const struct {
     const char* command;
     const char* record;
+    CommandStatus status = CommandStatus::decode_only;
   } rows[] = {
-      {"create_subject", "CreateSubjectInput"},
-      {"rename_subject", "RenameSubjectInput"},
-      {"move_subject", "MoveSubjectInput"},
-      {"delete_subject", "DeleteSubjectInput"},
-      {"move_deck_to_subject", "MoveDeckToSubjectInput"},
+      {"create_subject", "CreateSubjectInput", CommandStatus::implemented},
+      {"rename_subject", "RenameSubjectInput", CommandStatus::implemented},
+      {"move_subject", "MoveSubjectInput", CommandStatus::implemented},
+      {"delete_subject", "DeleteSubjectInput", CommandStatus::implemented},
+      {"move_deck_to_subject", "MoveDeckToSubjectInput", CommandStatus::implemented},
       {"move_document_to_subject", "MoveDocumentToSubjectInput"},
       {"set_document_study_ranges", "SetDocumentStudyRangesInput"},
       {"set_subject_left_out_documents", "SetSubjectLeftOutDocumentsInput"},
@@ -167,7 +169,7 @@ TEST(SubjectInputs, TheProgramDecodesEachCommandsRecordInItsDecodeOnlyArm) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.command);
-    EXPECT_EQ(registry.status_of(row.command), CommandStatus::decode_only);
+    EXPECT_EQ(registry.status_of(row.command), row.status);
     const InputRecordDeclaration* record = registry.input_records().of_command(row.command);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->name, row.record);

@@ -1,0 +1,6 @@
+CREATE TRIGGER deck_library_revision_after_delete AFTER DELETE ON decks
+BEGIN
+  UPDATE library_organization
+  SET revision = revision + 1, updated_at = max(updated_at, OLD.updated_at)
+  WHERE singleton_id = 1;
+END;

@@ -1,0 +1,1 @@
+CREATE INDEX review_events_card_reviewed_created_idx ON review_events (card_id, reviewed_at DESC, created_at DESC, id DESC);
