@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_line.h"
 #include "base/json/text_reader.h"
 #include "cards/content/card_sides.h"
 #include "cards/questions/question_validation.h"
@@ -94,7 +95,7 @@ int main() {
     });
     const double peer_question = median_seconds([&] { sink += nlohmann::json::parse(question).size(); });
     fmt::print("question bytes: {}\n", question.size());
-    fmt::print("question_parse_900kb: {:.2f}x (nlohmann parse)\n", ours_question / peer_question);
+    tamrel::bench::print_ratio_line("question_parse_900kb", ours_question, peer_question, "nlohmann parse");
 
     std::vector<std::pair<std::string, std::string>> pairs;
     for (int i = 0; i < 64; ++i) pairs.emplace_back(side(i, false), side(i, true));
@@ -117,7 +118,7 @@ int main() {
     });
     fmt::print("card pair bytes: {}\n", pairs[0].first.size() + pairs[0].second.size());
     std::fprintf(stderr, "checksum %zu\n", sink);
-    fmt::print("card_sides_20k: {:.2f}x (nlohmann parse)\n", ours_sides / peer_sides);
+    tamrel::bench::print_ratio_line("card_sides_20k", ours_sides, peer_sides, "nlohmann parse");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "card_content_bench: %s\n", error.what());
     return 1;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_line.h"
 #include "base/json/codec.h"
 #include "database/database.h"
 #include "database/release_lineage.h"
@@ -187,7 +188,12 @@ int main(int argc, char** argv) {
         {"subject_library_500", [&] { encode_or_throw(tamrel::get_subject_library(database)); }},
         {"deck_cards_page_10k", [&] { encode_or_throw(tamrel::list_deck_card_summaries(database, page)); }},
     };
-    std::vector<std::string> lines;
+    struct Line {
+      std::string name;
+      double ours;
+      double theirs;
+    };
+    std::vector<Line> lines;
     for (const auto& read : reads) {
       const std::vector<std::string> statements = statements_of(database, read.read);
       read.read();  // warm the page cache for both sides
@@ -195,9 +201,9 @@ int main(int argc, char** argv) {
       const double theirs = peer_seconds(library, directory, statements, rounds);
       fmt::print("{}: ours {:.3f} ms, sqlite3 {:.3f} ms over {} statements\n", read.name, ours * 1e3, theirs * 1e3,
                  statements.size());
-      lines.push_back(fmt::format("{}: {:.2f}x (sqlite3)", read.name, ours / theirs));
+      lines.push_back({read.name, ours, theirs});
     }
-    for (const std::string& line : lines) fmt::print("{}\n", line);
+    for (const Line& line : lines) tamrel::bench::print_ratio_line(line.name, line.ours, line.theirs, "sqlite3");
   } catch (const std::exception& failure) {
     fmt::print(stderr, "deck_library_bench: {}\n", failure.what());
     std::filesystem::remove_all(directory);
