@@ -9,6 +9,7 @@
 #include "base/named_thread.h"
 #include "base/task_runtime.h"
 #include "command_wiring.h"
+#include "database/canonical_evidence_check.h"
 #include "database/open_checks.h"
 #include "database/stored_payload_checks.h"
 #include "ipc/bridge/command_host.h"
@@ -49,6 +50,7 @@ WorkCheck registry_work(KeyedScopeRegistry& registry) {
 
 void setup_step(GtkShell& shell, TaskRuntime& runtime) {
   database::register_stored_payload_checks(database::library_open_checks());
+  database::register_canonical_evidence_check(database::library_open_checks());
   wire_startup_recovery_steps(external_file_recovery());
   register_document_task_check([] { return registry_work(document_task_registry()); });
   register_learning_operation_check([] { return registry_work(learning_operation_registry()); });
