@@ -239,5 +239,59 @@ TEST(CanonicalPersistence, KnowledgeSourcesFollowTheProjectionWriteMark) {
   EXPECT_EQ(query_text(database, "SELECT count(*), active FROM knowledge_sources"), "1|1");
 }
 
+TEST(CanonicalPersistence, ImageSetWriteKeepsKnowledgeSourcesAndLeavesNoMark) {
+  auto database = library_with_document();
+  exec_sql(database, fmt::format("INSERT INTO document_image_sets VALUES ('{}', 1, 1, '{}', '')", kDocumentId,
+                                 std::string(64, 'm')));
+  CanonicalDocument record = fixture_record();
+  record.descriptor.source_format = DocumentFormat::ImageBundle;
+  record.descriptor.source_unit_kind = SourceUnitKind::Image;
+  for (auto& unit : record.units) unit.unit_kind = SourceUnitKind::Image;
+  for (auto& chunk : record.semantic_chunks) chunk.source_locator.unit_kind = SourceUnitKind::Image;
+  document_canonical::testing::seal(record);
+  documents::image_sets::ImageReceipt receipt;
+  receipt.document_id = kDocumentId;
+  receipt.manifest_sha256 = std::string(64, 'm');
+  for (std::size_t i = 0; i < record.units.size(); ++i) {
+    documents::image_sets::RegionDecision region;
+    region.id = std::string(64, static_cast<char>('a' + i));
+    region.text = record.units[i].plain_text;
+    region.reason = "Ordinary source text.";
+    receipt.members.push_back({std::string(32, static_cast<char>('1' + i)), 10, 10, true, false, {region}});
+  }
+  for (const auto& chunk : record.semantic_chunks) {
+    receipt.chunks.push_back({"key-" + std::to_string(chunk.chunk_index), std::string(64, 'e'), chunk.content_sha256});
+  }
+  receipt.chunks[1].evidence_sha256 = std::string(64, 'f');
+
+  // Without the image-set documents' projection check the default refuses, and nothing changes.
+  const std::string before = dump_document(database);
+  auto refused = persist(database, record, receipt);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, "image_set_changed");
+  EXPECT_EQ(dump_document(database), before);
+
+  documents::image_sets::ScopedImageProjectionCheck accept(
+      [](sqlite::Connection&, const documents::image_sets::ImageReceipt&) -> Result<void> { return {}; });
+  ASSERT_TRUE(persist(database, record, receipt));
+  exec_sql(database, fmt::format(
+                         "INSERT INTO knowledge_sources (id, kind, owner_id, segment_key, parent_key, owner_revision, "
+                         "content_hash, record_json, active, document_id, created_at, updated_at) VALUES ('{}', "
+                         "'document', '{}', 'chunk-0', '0', '1', '{}', '{{}}', 1, '{}', 1, 1)",
+                         std::string(32, 'd'), kDocumentId, std::string(64, '0'), kDocumentId));
+  ASSERT_TRUE(persist(database, record, receipt));
+  EXPECT_EQ(query_text(database, "SELECT count(*), active FROM knowledge_sources"), "1|1");
+  EXPECT_EQ(query_text(database, "SELECT count(*) FROM document_image_projection_writes"), "0");
+  EXPECT_EQ(query_text(database, "SELECT group_concat(stable_key) FROM document_image_chunk_keys"), "key-0,key-1");
+  EXPECT_EQ(query_text(database, "SELECT prepared_manifest_sha256 FROM document_image_sets"), std::string(64, 'm'));
+
+  // A receipt of another document is refused before anything is written.
+  receipt.document_id = std::string(32, 'f');
+  auto foreign = persist(database, record, receipt);
+  ASSERT_FALSE(foreign);
+  EXPECT_EQ(foreign.error(), CommandError("invalid_image_processing",
+                                          "A processing receipt describes different canonical evidence."));
+}
+
 }  // namespace
 }  // namespace tamrel::document_ingestion
