@@ -13,6 +13,7 @@
 #include "cards/card_content_checks.h"
 #include "database/knowledge_entry.h"
 #include "database/library_open.h"
+#include "database/canonical_evidence_check.h"
 #include "database/stored_payload_checks.h"
 #include "tests/database/schema_fixtures.h"
 #include "tests/knowledge/knowledge_fixture.h"
@@ -60,15 +61,17 @@ void store(const std::filesystem::path& path, const std::function<void(sqlite::C
   write(connection);
 }
 
-// The real question and knowledge checks in the process-wide registry that the built-in library
+// The real question, knowledge and evidence checks in the process-wide registry that the built-in library
 // schema reads, as the program's wiring fills it; the placeholders and the card content check
 // are put back afterwards.
 class PayloadEntryOpen : public ::testing::Test {
  protected:
   PayloadEntryOpen() : previous_rich_check_(cards::install_rich_document_check(accept_object_documents)) {
     register_stored_payload_checks(library_open_checks());
+    register_canonical_evidence_check(library_open_checks());
   }
   ~PayloadEntryOpen() override {
+    library_open_checks().clear(OpenCheckSlot::canonical_evidence);
     library_open_checks().clear(OpenCheckSlot::questions);
     library_open_checks().clear(OpenCheckSlot::knowledge);
     cards::install_rich_document_check(previous_rich_check_);
