@@ -281,10 +281,10 @@ Result<void> write_canonical_evidence(sqlite::Connection& connection, std::strin
   }
 
   // 6: one payload insert and one occurrence upsert per block, statements reused across rows.
-  auto insert_payload = checked(connection.prepare(
+  auto insert_payload = checked(connection.prepare_persistent(
       "INSERT INTO document_evidence_payloads (sha256, payload_json) VALUES (?1, ?2) ON CONFLICT(sha256) DO NOTHING"));
   if (!insert_payload) return std::unexpected(insert_payload.error());
-  auto upsert_occurrence = checked(connection.prepare(
+  auto upsert_occurrence = checked(connection.prepare_persistent(
       "INSERT INTO document_evidence_occurrences (id, document_id, block_index, source_file_sha256, "
       "source_unit_number, payload_sha256, location_json, identity_state) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
       "ON CONFLICT(id) DO UPDATE SET block_index = excluded.block_index, "
@@ -345,7 +345,7 @@ Result<void> write_canonical_evidence(sqlite::Connection& connection, std::strin
 
   // 8: a link resolves only when exactly one occurrence carries its target node.
   if (pending_links.empty()) return {};
-  auto insert_link = checked(connection.prepare(
+  auto insert_link = checked(connection.prepare_persistent(
       "INSERT INTO document_evidence_links (occurrence_id, target_node, kind, target_occurrence_id) "
       "VALUES (?1, ?2, ?3, ?4)"));
   if (!insert_link) return std::unexpected(insert_link.error());

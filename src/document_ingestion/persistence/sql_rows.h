@@ -33,10 +33,10 @@ Result<std::int64_t> execute_row(sqlite::Statement& statement, std::string_view 
   return *changed;
 }
 
-// Prepares `sql`; a failure is logged under `event` with `context`.
+// Prepares `sql` for reuse across rows; a failure is logged under `event` with `context`.
 inline Result<sqlite::Statement> prepare_row(sqlite::Connection& connection, std::string_view sql,
                                              std::string_view event, const std::string& context) {
-  auto statement = connection.prepare(sql);
+  auto statement = connection.prepare_persistent(sql);
   if (!statement) return std::unexpected(database::map_sqlite_error(event, std::string_view(context), statement.error()));
   return std::move(*statement);
 }
