@@ -24,6 +24,7 @@
 #include "base/named_thread.h"
 #include "base/task_runtime.h"
 #include "cards/questions/question_validation.h"
+#include "database/canonical_evidence_check.h"
 #include "database/open_checks.h"
 #include "database/stored_payload_checks.h"
 #include "command_wiring.h"
@@ -93,6 +94,7 @@ std::filesystem::path absolute_data_directory(const std::filesystem::path& given
 int serve(const Arguments& arguments) {
   tamrel::cards::install_card_content_checks();
   tamrel::database::register_stored_payload_checks(tamrel::database::library_open_checks());
+  tamrel::database::register_canonical_evidence_check(tamrel::database::library_open_checks());
   tamrel::wire_startup_recovery_steps(tamrel::external_file_recovery());
 
   tamrel::HeadlessRunner runner(stdout);

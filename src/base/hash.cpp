@@ -55,34 +55,56 @@ class FileDescriptor {
 };
 
 template <class Hasher>
-std::expected<std::string, std::string> hash_file_hex(const std::filesystem::path& path) {
+std::expected<FileDigest, FileDigestError> digest_file(const std::filesystem::path& path,
+                                                       const FileDigestOptions& options) {
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) {
     const int error = errno;
-    return std::unexpected(fmt::format("Could not open \"{}\" for hashing: {}", path.string(),
-                                       std::generic_category().message(error)));
+    return std::unexpected(FileDigestError{std::error_code(error, std::generic_category()),
+                                           fmt::format("Could not open \"{}\" for hashing: {}", path.string(),
+                                                       std::generic_category().message(error))});
   }
   // Only a hint for read-ahead; hashing is correct whether or not the kernel takes it.
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   Hasher hasher;
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(file_read_size);
+  const std::size_t read_size = options.read_size == 0 ? file_read_size : options.read_size;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(read_size);
+  std::uint64_t total = 0;
   for (;;) {
-    const ssize_t count = ::read(file.get(), buffer.get(), file_read_size);
+    std::size_t wanted = read_size;
+    if (options.size_limit) {
+      // Never read more than one byte past the limit: that byte is enough to refuse the file.
+      const std::uint64_t remaining = *options.size_limit + 1 - total;
+      if (remaining == 0) break;
+      if (remaining < wanted) wanted = static_cast<std::size_t>(remaining);
+    }
+    const ssize_t count = ::read(file.get(), buffer.get(), wanted);
     if (count < 0) {
       const int error = errno;
       if (error == EINTR) {
         continue;
       }
-      return std::unexpected(fmt::format("Could not read \"{}\" for hashing: {}", path.string(),
-                                         std::generic_category().message(error)));
+      return std::unexpected(FileDigestError{std::error_code(error, std::generic_category()),
+                                             fmt::format("Could not read \"{}\" for hashing: {}", path.string(),
+                                                         std::generic_category().message(error))});
     }
     if (count == 0) {
       break;
     }
-    hasher.update(std::span<const std::uint8_t>(buffer.get(), static_cast<std::size_t>(count)));
+    const std::span<const std::uint8_t> piece(buffer.get(), static_cast<std::size_t>(count));
+    total += piece.size();
+    hasher.update(piece);
+    if (options.sink) options.sink(piece);
   }
-  return to_hex(hasher.finish());
+  return FileDigest{to_hex(hasher.finish()), total, options.size_limit && total > *options.size_limit};
+}
+
+template <class Hasher>
+std::expected<std::string, std::string> hash_file_hex(const std::filesystem::path& path) {
+  auto digest = digest_file<Hasher>(path, FileDigestOptions{});
+  if (!digest) return std::unexpected(std::move(digest.error().text));
+  return std::move(digest->hex);
 }
 
 }  // namespace
@@ -169,6 +191,11 @@ std::string sha256_hex(std::string_view bytes) { return to_hex(sha256(bytes)); }
 
 std::expected<std::string, std::string> sha256_file_hex(const std::filesystem::path& path) {
   return hash_file_hex<Sha256>(path);
+}
+
+std::expected<FileDigest, FileDigestError> sha256_file_digest(const std::filesystem::path& path,
+                                                              const FileDigestOptions& options) {
+  return digest_file<Sha256>(path, options);
 }
 
 // ---- BLAKE3 ----

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tamrel {
 
@@ -75,6 +78,30 @@ std::string blake3_hex(std::string_view bytes);
 // Hash a whole file, read sequentially in 1 MiB pieces so memory stays flat for any size.
 // The error text names the file and says whether opening or reading it failed, and why.
 std::expected<std::string, std::string> sha256_file_hex(const std::filesystem::path& path);
+
+// The one streaming file digest behind the whole-file hashes, with what callers may vary: the
+// size of each read (1 MiB when 0), a size limit after which reading stops one byte past it,
+// and a sink that receives every piece read (to copy or keep the bytes while hashing).
+struct FileDigestOptions {
+  std::size_t read_size = 0;
+  std::optional<std::uint64_t> size_limit;
+  std::function<void(std::span<const std::uint8_t>)> sink;
+};
+
+struct FileDigest {
+  std::string hex;             // lower-case SHA-256 of the bytes read
+  std::uint64_t byte_count = 0;  // bytes read; at most size_limit + 1
+  bool over_limit = false;     // more than size_limit bytes were found (the digest is partial)
+};
+
+// The failure of opening or reading, with the texts of sha256_file_hex.
+struct FileDigestError {
+  std::error_code error;
+  std::string text;
+};
+
+std::expected<FileDigest, FileDigestError> sha256_file_digest(const std::filesystem::path& path,
+                                                              const FileDigestOptions& options);
 std::expected<std::string, std::string> blake3_file_hex(const std::filesystem::path& path);
 
 }  // namespace tamrel

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hash.h"
 #include "base/json/json.h"
 #include "data_repairs/data_repairs.h"
 #include "data_repairs/row_reading.h"
@@ -83,27 +82,6 @@ sqlite::SqliteResult<BlockRow> read_block_row(const sqlite::Statement& statement
   read_into(statement, 7, &S::read_text, row.asset_ids_json, failure);
   read_into(statement, 8, &S::read_text, row.content_sha256, failure);
   return finish_row(std::move(row), std::move(failure));
-}
-
-void append_joined(std::string& out, const std::vector<std::string>& values, std::string_view separator) {
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out.append(separator);
-    out.append(values[i]);
-  }
-}
-
-// The block content hash with the role as stored, which need not be a canonical role word.
-std::string stored_block_hash(const BlockRow& row, const std::vector<std::string>& heading_path,
-                              const std::vector<std::string>& asset_ids) {
-  std::string prefix = fmt::format("unit={}|ordinal={}|role={}|headings=", row.source_unit_number, row.block_ordinal, row.role);
-  append_joined(prefix, heading_path, " > ");
-  prefix.append("|assets=");
-  append_joined(prefix, asset_ids, ",");
-  prefix.append("|text=");
-  Sha256 digest;
-  digest.update(prefix);
-  digest.update(row.text);
-  return to_hex(digest.finish());
 }
 
 struct HashRepairTexts {
@@ -204,7 +182,8 @@ RepairCount repair_canonical_block_hashes(sqlite::Connection& connection) {
       return std::unexpected(fmt::format("Could not decode canonical asset identities for document {} block {}: {}",
                                          row.document_id, row.block_index, asset_ids.error().message()));
     }
-    const std::string hash = stored_block_hash(row, *heading_path, *asset_ids);
+    const std::string hash = document_canonical::canonical_block_content_hash(
+        row.source_unit_number, row.block_ordinal, row.role, row.text, *heading_path, *asset_ids);
     if (hash == row.content_sha256) continue;
     if (auto stored = store_repaired_hash(*update, kBlockTexts, hash, row.document_id, row.block_index,
                                           row.content_sha256);

@@ -35,8 +35,8 @@ struct LibrarySchema {
   ReleaseConversion release_conversion;
 };
 
-// The built-in tables, the process-wide registry `library_open_checks()`, the refusing evidence
-// writer and `stage_release_conversion`.
+// The built-in tables, the process-wide registry `library_open_checks()`, the canonical evidence
+// store's writer and `stage_release_conversion`.
 const LibrarySchema& built_in_library_schema();
 
 }  // namespace tamrel::database

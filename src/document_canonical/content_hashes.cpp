@@ -17,13 +17,19 @@ void append_joined(std::string& out, std::span<const std::string> values, std::s
 Digest ContentDigester::block(std::int64_t source_unit_number, std::int64_t block_ordinal, CanonicalBlockRole role,
                               std::string_view text, std::span<const std::string> heading_path,
                               std::span<const std::string> asset_ids) {
+  return block(source_unit_number, block_ordinal, canonical_block_role_word(role), text, heading_path, asset_ids);
+}
+
+Digest ContentDigester::block(std::int64_t source_unit_number, std::int64_t block_ordinal, std::string_view role_text,
+                              std::string_view text, std::span<const std::string> heading_path,
+                              std::span<const std::string> asset_ids) {
   prefix_.clear();
   prefix_.append("unit=");
   json::append_i64(prefix_, source_unit_number);
   prefix_.append("|ordinal=");
   json::append_i64(prefix_, block_ordinal);
   prefix_.append("|role=");
-  prefix_.append(canonical_block_role_word(role));
+  prefix_.append(role_text);
   prefix_.append("|headings=");
   append_joined(prefix_, heading_path, " > ");
   prefix_.append("|assets=");
@@ -62,6 +68,14 @@ std::string canonical_block_content_hash(std::int64_t source_unit_number, std::i
                                          std::span<const std::string> asset_ids) {
   ContentDigester digester;
   return to_hex(digester.block(source_unit_number, block_ordinal, role, text, heading_path, asset_ids));
+}
+
+std::string canonical_block_content_hash(std::int64_t source_unit_number, std::int64_t block_ordinal,
+                                         std::string_view role_text, std::string_view text,
+                                         std::span<const std::string> heading_path,
+                                         std::span<const std::string> asset_ids) {
+  ContentDigester digester;
+  return to_hex(digester.block(source_unit_number, block_ordinal, role_text, text, heading_path, asset_ids));
 }
 
 std::string canonical_unit_fingerprint(const SourceLocator& source_locator, std::string_view full_text,

@@ -30,6 +30,12 @@ std::string canonical_block_content_hash(std::int64_t source_unit_number, std::i
                                          CanonicalBlockRole role, std::string_view text,
                                          std::span<const std::string> heading_path,
                                          std::span<const std::string> asset_ids);
+// The same hash with the role as its stored text, which need not be a canonical role word (the
+// repair of stored block hashes reads it from the row).
+std::string canonical_block_content_hash(std::int64_t source_unit_number, std::int64_t block_ordinal,
+                                         std::string_view role_text, std::string_view text,
+                                         std::span<const std::string> heading_path,
+                                         std::span<const std::string> asset_ids);
 
 // The chunk content hash; an absent and an empty heading context hash alike.
 std::string canonical_unit_fingerprint(const SourceLocator& source_locator, std::string_view full_text,
@@ -43,6 +49,9 @@ std::string canonical_full_text_sha256(const CanonicalDocument& document);
 class ContentDigester {
  public:
   Digest block(std::int64_t source_unit_number, std::int64_t block_ordinal, CanonicalBlockRole role,
+               std::string_view text, std::span<const std::string> heading_path,
+               std::span<const std::string> asset_ids);
+  Digest block(std::int64_t source_unit_number, std::int64_t block_ordinal, std::string_view role_text,
                std::string_view text, std::span<const std::string> heading_path,
                std::span<const std::string> asset_ids);
   Digest chunk(const SourceLocator& source_locator, std::string_view full_text,

@@ -10,6 +10,7 @@
 #include "base/task_runtime.h"
 #include "cards/questions/question_validation.h"
 #include "command_wiring.h"
+#include "database/canonical_evidence_check.h"
 #include "database/open_checks.h"
 #include "database/stored_payload_checks.h"
 #include "ipc/bridge/command_host.h"
@@ -52,6 +53,7 @@ WorkCheck registry_work(KeyedScopeRegistry& registry) {
 void setup_step(GtkShell& shell, TaskRuntime& runtime, bool automation) {
   cards::install_card_content_checks();
   database::register_stored_payload_checks(database::library_open_checks());
+  database::register_canonical_evidence_check(database::library_open_checks());
   wire_startup_recovery_steps(external_file_recovery());
   register_document_task_check([] { return registry_work(document_task_registry()); });
   register_learning_operation_check([] { return registry_work(learning_operation_registry()); });

@@ -11,6 +11,7 @@
 
 #include "base/json/json.h"
 #include "database/backup_check.h"
+#include "database/canonical_evidence_check.h"
 #include "database/stored_payload_checks.h"
 #include "diagnostic_log_capture.h"
 #include "logging/diagnostic_filter.h"
@@ -196,6 +197,7 @@ TEST(LibraryOpen, SecondIntegrityCheckRunsWithoutAMigrationOnlyWhenDebugIsAdmitt
 TEST(LibraryOpen, StoredPayloadChecksRegisterAndAdmitAFreshLibrary) {
   OpenCheckRegistry checks;
   register_stored_payload_checks(checks);
+  register_canonical_evidence_check(checks);
   LibrarySchema schema = built_in_library_schema();
   schema.checks = &checks;
   TemporaryDirectory scratch;

@@ -14,6 +14,7 @@
 #include "cards/questions/question_validation.h"
 #include "database/knowledge_entry.h"
 #include "database/library_open.h"
+#include "database/canonical_evidence_check.h"
 #include "database/stored_payload_checks.h"
 #include "tests/database/schema_fixtures.h"
 #include "tests/knowledge/knowledge_fixture.h"
@@ -57,9 +58,9 @@ void store(const std::filesystem::path& path, const std::function<void(sqlite::C
   write(connection);
 }
 
-// The real question and knowledge checks in the process-wide registry that the built-in library
-// schema reads, and the real card content checks, as the program's wiring installs them; the
-// placeholders and the previous card content checks are put back afterwards.
+// The real question, knowledge and evidence checks in the process-wide registry that the built-in
+// library schema reads, and the real card content checks, as the program's wiring installs them;
+// the placeholders and the previous card content checks are put back afterwards.
 class PayloadEntryOpen : public ::testing::Test {
  protected:
   PayloadEntryOpen()
@@ -67,8 +68,10 @@ class PayloadEntryOpen : public ::testing::Test {
         previous_parser_(cards::install_question_definition_parser(nullptr)) {
     cards::install_card_content_checks();
     register_stored_payload_checks(library_open_checks());
+    register_canonical_evidence_check(library_open_checks());
   }
   ~PayloadEntryOpen() override {
+    library_open_checks().clear(OpenCheckSlot::canonical_evidence);
     library_open_checks().clear(OpenCheckSlot::questions);
     library_open_checks().clear(OpenCheckSlot::knowledge);
     cards::install_rich_document_check(previous_rich_check_);

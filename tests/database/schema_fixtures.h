@@ -107,8 +107,14 @@ CREATE TABLE notes (id TEXT PRIMARY KEY, note_type TEXT, content_format TEXT, co
                     front_doc TEXT, back_doc TEXT);
 )sql";
 
-// Entry 2: the canonical source tables.
+// Entry 2: the canonical source tables (files and units too, which the evidence write reads).
 inline constexpr std::string_view kSyntheticCanonicalDocuments = R"sql(
+CREATE TABLE document_source_files (
+  document_id TEXT NOT NULL REFERENCES documents (id) ON DELETE CASCADE, file_ordinal INTEGER NOT NULL,
+  sha256 TEXT NOT NULL, PRIMARY KEY (document_id, file_ordinal));
+CREATE TABLE document_source_units (
+  document_id TEXT NOT NULL REFERENCES documents (id) ON DELETE CASCADE, unit_number INTEGER NOT NULL,
+  source_file_ordinal INTEGER NOT NULL, PRIMARY KEY (document_id, unit_number));
 CREATE TABLE document_source_blocks (
   document_id TEXT NOT NULL REFERENCES documents (id) ON DELETE CASCADE,
   block_index INTEGER NOT NULL, block_ordinal INTEGER NOT NULL, source_unit_number INTEGER NOT NULL,

@@ -89,10 +89,16 @@ SqliteResult<void> Connection::exec_batch(std::string_view sql) {
   return {};
 }
 
-SqliteResult<Statement> Connection::prepare(std::string_view sql) {
+SqliteResult<Statement> Connection::prepare(std::string_view sql) { return prepare_with_flags(sql, 0); }
+
+SqliteResult<Statement> Connection::prepare_persistent(std::string_view sql) {
+  return prepare_with_flags(sql, SQLITE_PREPARE_PERSISTENT);
+}
+
+SqliteResult<Statement> Connection::prepare_with_flags(std::string_view sql, unsigned int flags) {
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+  const int rc = sqlite3_prepare_v3(handle_, sql.data(), static_cast<int>(sql.size()), flags, &raw, &tail);
   if (rc != SQLITE_OK) return std::unexpected(SqliteError::reported(handle_, rc));
   Statement statement(raw);
   // What follows the first statement must prepare to nothing (white space, semicolons or

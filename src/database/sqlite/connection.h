@@ -62,12 +62,17 @@ class Connection {
   // Prepares one statement. Text after the first statement is refused, so that a batch is never
   // half-run through a prepared statement.
   SqliteResult<Statement> prepare(std::string_view sql);
+  // The same for a statement that will be bound and run for many rows: SQLite is told it will be
+  // kept, so it takes its memory from the heap instead of the small lookaside pool.
+  SqliteResult<Statement> prepare_persistent(std::string_view sql);
   // True while a transaction is open (SQLite is not in autocommit mode).
   [[nodiscard]] bool in_transaction() const;
 
   [[nodiscard]] sqlite3* handle() const { return handle_; }
 
  private:
+  SqliteResult<Statement> prepare_with_flags(std::string_view sql, unsigned int flags);
+
   sqlite3* handle_ = nullptr;
 };
 

@@ -48,7 +48,7 @@ CREATE TABLE documents (
     CHECK (generation_completed_window_count >= 0),
   generated_note_count INTEGER NOT NULL DEFAULT 0 CHECK (generated_note_count >= 0),
   generated_card_count INTEGER NOT NULL DEFAULT 0 CHECK (generated_card_count >= 0),
-  generated_deck_id TEXT,
+  generated_deck_id TEXT REFERENCES decks(id) ON DELETE SET NULL,
   safe_error_code TEXT NOT NULL DEFAULT '' CHECK (length(safe_error_code) <= 80),
   safe_error_message TEXT NOT NULL DEFAULT '' CHECK (length(safe_error_message) <= 1000),
   processing_started_at INTEGER,

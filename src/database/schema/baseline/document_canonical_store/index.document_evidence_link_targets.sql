@@ -1,0 +1,1 @@
+CREATE INDEX document_evidence_link_targets ON document_evidence_links (target_occurrence_id);

@@ -1,0 +1,1 @@
+CREATE INDEX document_evidence_payload_owners ON document_evidence_occurrences (payload_sha256);

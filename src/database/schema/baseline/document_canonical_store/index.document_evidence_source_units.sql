@@ -1,0 +1,1 @@
+CREATE INDEX document_evidence_source_units ON document_evidence_occurrences (document_id, source_unit_number);

@@ -1,0 +1,1 @@
+CREATE INDEX document_semantic_chunk_sources_document_idx ON document_semantic_chunk_sources (document_id, chunk_index);

@@ -1,0 +1,22 @@
+CREATE TABLE document_semantic_elements (
+  document_id TEXT NOT NULL REFERENCES documents(id) ON DELETE CASCADE,
+  element_index INTEGER NOT NULL CHECK (element_index >= 0),
+  page_number INTEGER NOT NULL CHECK (page_number >= 1),
+  element_type TEXT NOT NULL CHECK (element_type IN ('title', 'paragraph', 'table', 'header', 'footer', 'list_item',
+                                                     'image', 'code_block', 'key_value')),
+  text TEXT NOT NULL CHECK (length(text) <= 250000),
+  parent_heading TEXT CHECK (parent_heading IS NULL OR length(parent_heading) <= 1000),
+  heading_path_json TEXT NOT NULL CHECK (length(heading_path_json) <= 16000),
+  bbox_x REAL NOT NULL,
+  bbox_y REAL NOT NULL,
+  bbox_width REAL NOT NULL CHECK (bbox_width >= 0),
+  bbox_height REAL NOT NULL CHECK (bbox_height >= 0),
+  confidence REAL NOT NULL CHECK (confidence >= 0 AND confidence <= 1),
+  font_name TEXT CHECK (font_name IS NULL OR length(font_name) <= 500),
+  font_size REAL,
+  is_bold INTEGER NOT NULL CHECK (is_bold IN (0, 1)),
+  is_italic INTEGER NOT NULL CHECK (is_italic IN (0, 1)),
+  text_sha256 TEXT NOT NULL CHECK (length(text_sha256) = 64),
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (document_id, element_index)
+) STRICT;

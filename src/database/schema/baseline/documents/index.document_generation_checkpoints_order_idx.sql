@@ -1,0 +1,1 @@
+CREATE INDEX document_generation_checkpoints_order_idx ON document_generation_checkpoints (document_id, contract_key, window_index);

@@ -1,0 +1,8 @@
+CREATE TRIGGER knowledge_document_chunk_changed
+AFTER UPDATE ON document_semantic_chunk_sources
+WHEN NOT EXISTS (SELECT 1 FROM document_image_projection_writes WHERE document_id = OLD.document_id)
+BEGIN
+  UPDATE knowledge_sources SET active = 0
+  WHERE kind = 'document' AND document_id = OLD.document_id AND parent_key = CAST(OLD.chunk_index AS TEXT)
+    AND active = 1;
+END;
