@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "bench/ratio_line.h"
 #include "document_ingestion/persistence/canonical_persistence.h"
 #include "synthetic_library.h"
 
@@ -94,8 +95,8 @@ int main() {
     const double theirs = median(peer);
     fmt::print("persist: {:.0f} ms, re-persist: {:.0f} ms, sqlite3 replay: {:.0f} ms ({:.1f} MB of SQL)\n",
                ours * 1000, repersist * 1000, theirs * 1000, static_cast<double>(sql.size()) / 1e6);
-    fmt::print("canonical_repersist: {:.2f}x (sqlite3 replay of the same rows)\n", repersist / theirs);
-    fmt::print("canonical_persist: {:.2f}x (sqlite3 replay of the same rows)\n", ours / theirs);
+    tamrel::bench::print_ratio_line("canonical_repersist", repersist, theirs, "sqlite3 replay of the same rows");
+    tamrel::bench::print_ratio_line("canonical_persist", ours, theirs, "sqlite3 replay of the same rows");
   } catch (const std::exception& error) {
     fmt::print(stderr, "canonical_persist_bench: {}\n", error.what());
     std::filesystem::remove_all(directory);

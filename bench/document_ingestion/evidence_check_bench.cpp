@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "bench/ratio_line.h"
 #include "document_canonical_store/evidence_store.h"
 #include "document_ingestion/persistence/canonical_persistence.h"
 #include "synthetic_library.h"
@@ -67,7 +68,8 @@ int main() {
                      time_program({"openssl", "dgst", "-sha256", payload_file.string()}));
     }
     fmt::print("read_canonical_evidence: {:.0f} ms, peer: {:.0f} ms\n", median(ours) * 1000, median(peer) * 1000);
-    fmt::print("read_canonical_evidence: {:.2f}x (sqlite3 scans + openssl dgst -sha256)\n", median(ours) / median(peer));
+    tamrel::bench::print_ratio_line("read_canonical_evidence", median(ours), median(peer),
+                                    "sqlite3 scans + openssl dgst -sha256");
   } catch (const std::exception& error) {
     fmt::print(stderr, "evidence_check_bench: {}\n", error.what());
     std::filesystem::remove_all(directory);
