@@ -141,7 +141,7 @@ inline std::string synthetic_public_sql(std::int64_t version) {
       return "CREATE TABLE document_artifact_metadata (document_id TEXT PRIMARY KEY, document_title TEXT NOT NULL,"
              " applied_document_title TEXT, updated_at INTEGER NOT NULL DEFAULT 0);";
     case 14:
-      return "CREATE TABLE knowledge_units (record_json TEXT); CREATE TABLE knowledge_analysis_windows (report_json TEXT);";
+      return "CREATE TABLE knowledge_units (record_json TEXT); CREATE TABLE knowledge_analysis_windows (id TEXT PRIMARY KEY, report_json TEXT);";
     case 15:
       // A rebuild of a referenced table through a copy, as the real entry 15 does.
       return "CREATE TABLE notes_v15 (id TEXT PRIMARY KEY, note_type TEXT, content_format TEXT,"
