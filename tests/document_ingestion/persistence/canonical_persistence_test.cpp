@@ -156,7 +156,10 @@ TEST(CanonicalPersistence, EveryFailingStepRollsTheWholeWriteBack) {
   cases.push_back({"clear of outline checkpoints",
                    "CREATE TEMP TRIGGER fail_delete BEFORE DELETE ON main.document_outline_checkpoints BEGIN "
                    "SELECT RAISE(ABORT, 'injected'); END"});
+#if TAMREL_DEVELOPMENT_BUILD
+  // A failing COMMIT needs the development build's hook before the commit.
   cases.push_back({"commit", "", true});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     auto database = library_with_document();
@@ -171,6 +174,7 @@ TEST(CanonicalPersistence, EveryFailingStepRollsTheWholeWriteBack) {
     document_canonical::testing::seal(record);
     if (!c.arrange.empty()) exec_sql(database, c.arrange);
     const std::string before = dump_document(database);
+#if TAMREL_DEVELOPMENT_BUILD
     if (c.failing_commit) {
       set_persistence_before_commit_hook([](sqlite::Connection& connection) {
         (void)connection.exec_batch(
@@ -178,8 +182,11 @@ TEST(CanonicalPersistence, EveryFailingStepRollsTheWholeWriteBack) {
             "', 3, 9, NULL, 'p', 'm', 1, 0, 'pdf', '{}', '', 1, 1)");
       });
     }
+#endif
     auto persisted = persist(database, std::move(record), fixture_pages());
+#if TAMREL_DEVELOPMENT_BUILD
     set_persistence_before_commit_hook({});
+#endif
     ASSERT_FALSE(persisted);
     EXPECT_EQ(persisted.error().code, "database_error");
     EXPECT_EQ(dump_document(database), before);
