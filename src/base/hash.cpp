@@ -1,5 +1,7 @@
 #include "base/hash.h"
 
+#include "base/regular_file.h"
+
 #include <blake3.h>
 #include <fcntl.h>
 #include <fmt/core.h>
@@ -56,12 +58,12 @@ class FileDescriptor {
 
 template <class Hasher>
 std::expected<std::string, std::string> hash_file_hex(const std::filesystem::path& path) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    const int error = errno;
+  const auto opened = open_regular_file_for_reading(path);
+  if (!opened) {
     return std::unexpected(fmt::format("Could not open \"{}\" for hashing: {}", path.string(),
-                                       std::generic_category().message(error)));
+                                       opened.error().message()));
   }
+  const FileDescriptor file(*opened);
   // Only a hint for read-ahead; hashing is correct whether or not the kernel takes it.
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 

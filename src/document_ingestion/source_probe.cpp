@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/regular_file.h"
 #include "logging/error_mapping.h"
 
 namespace tamrel::document_ingestion {
@@ -37,12 +38,9 @@ std::unexpected<CommandError> file_failure(int error_number) {
 
 Result<bool> probe_pdf_source(std::uint8_t format, const std::filesystem::path& source_path) {
   if (format != kPdfSourceFormat) return false;
-  int opened = -1;
-  do {
-    opened = ::open(source_path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (opened < 0 && errno == EINTR);
-  if (opened < 0) return file_failure(errno);
-  const FileDescriptor file(opened);
+  const auto opened = open_regular_file_for_reading(source_path);
+  if (!opened) return std::unexpected(map_file_error(opened.error()));
+  const FileDescriptor file(*opened);
   std::array<char, kPdfSignature.size()> head{};
   ssize_t count = -1;
   do {

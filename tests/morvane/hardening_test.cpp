@@ -55,6 +55,7 @@ ChildOutcome run_in_child(const std::function<std::string()>& call) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe_ends[0]);
+    ::alarm(20);  // a call that blocks for ever ends the child instead of the test run
     if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
       std::fputs("5", reset);
       std::fclose(reset);
@@ -229,6 +230,36 @@ TEST(Hardening, AZip64LocatorKeepsTheDirectoryBounds) {
     });
     EXPECT_EQ(outcome.answer, c.type) << c.name;
     EXPECT_LT(outcome.growth_mib, kMemoryBoundMib) << c.name;
+  }
+}
+
+TEST(Hardening, FifosDevicesAndFoldersAreRefusedAtOnce) {
+  const testing::TempFolder folder;
+  const auto fifo = folder.path() / "pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto directory = folder.path() / "folder.txt";
+  std::filesystem::create_directory(directory);
+  const std::string not_regular =
+      "IO error: Not a regular file (a FIFO, socket or device cannot be read as a document)";
+  struct Case {
+    std::filesystem::path path;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {fifo, not_regular},
+      {"/dev/zero", not_regular},
+      {directory, "IO error: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const ChildOutcome detected = run_in_child([&] {
+      const auto type = detect_or_validate_mime(c.path, std::nullopt);
+      return type ? *type : type.error().to_string();
+    });
+    EXPECT_EQ(detected.answer, c.answer) << c.path;
+    // With the type given, the file is still opened without waiting and refused.
+    const ChildOutcome extracted =
+        run_in_child([&] { return extract_path_answer(c.path, "text/plain"); });
+    EXPECT_EQ(extracted.answer, c.answer) << c.path;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "morvane/core/config/extraction_config.h"
@@ -19,17 +20,21 @@ namespace morvane {
 
 using FileBytes = std::vector<std::uint8_t>;
 
-// A file opened read-only and close-on-exec (plus `extra_flags`, such as O_NONBLOCK), closed on
-// every path out of the owning scope. fd() is negative when the open failed, errno telling why.
+// A regular file opened read-only and close-on-exec, closed on every path out of the owning
+// scope. Opening never waits: a FIFO, socket or device (or a directory) is refused at once with
+// the library's Io error, so detection and extraction cannot block on one.
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const std::filesystem::path& path, int extra_flags = 0);
+  static Result<ReadOnlyFile> open(const std::filesystem::path& path);
   ~ReadOnlyFile();
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   [[nodiscard]] int fd() const { return fd_; }
 
  private:
+  explicit ReadOnlyFile(int fd) : fd_(fd) {}
   int fd_;
 };
 
@@ -38,8 +43,8 @@ std::uint64_t max_file_bytes(const ExtractionConfig& config);
 
 // The whole file. A file larger than `max_bytes` is refused with Security / ContentTooLarge
 // (its size, `max_bytes`): at once when its reported size says so, else once `max_bytes` + 1
-// bytes were read. File-system failures (missing file, a directory, no permission) are Io errors
-// carrying the system's text.
+// bytes were read. File-system failures (missing file, a directory, a FIFO or device, no
+// permission) are Io errors carrying the system's text.
 Result<FileBytes> load_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 // The same read, for the extractors whose own file operation reads through it.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "morvane/core/io/file_bytes.h"
 #include "morvane/core/log/log.h"
@@ -109,6 +110,12 @@ bool metadata_readable(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+bool refused_as_not_regular(const ExtractionError& error) {
+  const IoError* io = error.io_error();
+  return io != nullptr && (io->code() == tamrel::not_a_regular_file_error() ||
+                           io->code() == std::error_code(EISDIR, std::system_category()));
+}
+
 // One read call of at most `capacity` bytes (retried only when interrupted).
 std::size_t read_head(int fd, std::uint8_t* out, std::size_t capacity) {
   while (true) {
@@ -173,9 +180,8 @@ void note_content_preferred(const std::filesystem::path& path, std::string_view 
 }
 
 // Steps 5 to 8 of deciding a file's type: the type chosen from the extension type and content.
-std::string choose_by_content(const std::filesystem::path& path, const std::string& extension_mime) {
-  const ReadOnlyFile file(path);
-  if (file.fd() < 0) return extension_mime;
+std::string choose_by_content(const std::filesystem::path& path, const ReadOnlyFile& file,
+                              const std::string& extension_mime) {
   std::array<std::uint8_t, MimeDetectionLimits::kFileHeadBytes> head;
   const std::size_t got = read_head(file.fd(), head.data(), head.size());
   if (got == 0) return extension_mime;
@@ -289,9 +295,13 @@ Result<std::string> detect_or_validate_mime(const std::optional<std::filesystem:
     return std::unexpected(ExtractionError::validation("Must provide either path or mime_type"));
   }
   if (!metadata_readable(*path)) return std::unexpected(file_does_not_exist(*path));
+  // A FIFO, socket, device or directory is refused before anything could wait on it; a file
+  // that exists but cannot be opened is still typed by its extension.
+  auto file = ReadOnlyFile::open(*path);
+  if (!file && refused_as_not_regular(file.error())) return std::unexpected(std::move(file.error()));
   auto extension_mime = extension_lookup(*path);
-  if (!extension_mime) return extension_mime;
-  return validate_mime_type(choose_by_content(*path, *extension_mime));
+  if (!extension_mime || !file) return extension_mime;
+  return validate_mime_type(choose_by_content(*path, *file, *extension_mime));
 }
 
 }  // namespace morvane
