@@ -131,10 +131,11 @@ TEST(Hardening, DocTagsTablesAreBoundedByTheCellBudget) {
     EXPECT_LT(outcome.growth_mib, kMemoryBoundMib) << c.name;
   }
 
-  // A table within both budgets is still read whole, merged cells included.
+  // A table within both budgets is still read whole, merged cells included; the file's type
+  // comes from its path, as a DocTags file is XML-shaped.
   const auto small =
       folder.write("small.doctags", "<doctag><otsl><fcel>a<lcel><nl><ucel><fcel>b<nl></otsl></doctag>");
-  EXPECT_EQ(run_in_child([&] { return extract_path_answer(small, kDocTags); }).answer, "ok");
+  EXPECT_EQ(run_in_child([&] { return extract_path_answer(small); }).answer, "ok");
 }
 
 void put_u64(std::string& out, std::uint64_t value) {

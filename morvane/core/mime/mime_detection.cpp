@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::string_view kTarget = "morvane::core::mime";
 constexpr std::string_view kOdfPrefix = "application/vnd.oasis.opendocument.";
+constexpr std::string_view kDocTagsMime = "text/vnd.docling.doctags";
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -198,6 +199,14 @@ std::string choose_by_content(const std::filesystem::path& path, const ReadOnlyF
   }
 
   if (content_mime == "text/plain") return extension_mime;
+  // DocTags files are XML-shaped by design: XML content under the DocTags extension whose root
+  // element is "doctag" stays DocTags. Every other XML-shaped file keeps the content's answer.
+  if ((content_mime == "text/xml" || content_mime == "application/xml") &&
+      extension_mime == kDocTagsMime) {
+    const auto root = xml_root_start_tag(
+        std::string_view(reinterpret_cast<const char*>(head.data()), got));
+    if (root && xml_tag_name(*root) == "doctag") return extension_mime;
+  }
   if (content_mime == "application/json" && is_json_like_mime(extension_mime)) {
     return extension_mime;
   }
