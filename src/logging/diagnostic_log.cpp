@@ -177,7 +177,16 @@ void DiagnosticLog::init(const std::filesystem::path& data_directory) {
 void DiagnosticLog::run_writer(QueueReceiver<DiagnosticWriterMessage>& receiver,
                                DiagnosticLogWriter& writer) {
   writer_log_of_thread = this;
-  while (auto message = receiver.receive()) {
+  for (;;) {
+    std::optional<DiagnosticWriterMessage> message = receiver.try_receive();
+    if (!message) {
+      // The queue has drained: push what is buffered to the file before waiting, so that a line
+      // recorded while the application is idle, or just before it is killed, is on disk.
+      writer.flush();
+      auto received = receiver.receive();
+      if (!received) return;
+      message = std::move(*received);
+    }
     if (options_.before_writer_message) options_.before_writer_message();
     if (auto* line = std::get_if<DiagnosticWriterLine>(&*message)) {
       if (auto written = writer.write_line(line->text()); !written) {
