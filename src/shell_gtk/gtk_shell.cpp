@@ -16,6 +16,7 @@
 #include "base/task_runtime.h"
 #include "logging/diagnostic_log.h"
 #include "platform/application_data_directory.h"
+#include "shell_gtk/bridge_intake.h"
 #include "shell_gtk/gtk_message_dialogs.h"
 #include "shell_gtk/navigation_policy.h"
 #include "shell_gtk/page_scripts.h"
@@ -111,6 +112,8 @@ struct GtkShell::State {
   std::vector<std::string> page_scripts;
   BridgeInvokeHandler invoke;
   std::optional<BridgeEndpoint> endpoint;
+  // Reads posted messages off this thread; declared after the endpoint it feeds.
+  std::unique_ptr<BridgeIntake> intake;
 
   mutable std::mutex mutex;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
@@ -302,7 +305,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
                                          JSC_CONTEXT(g_object_ref(script_context)), bound->label,
                                          generation});
   GtkShell* shell = state.shell;
-  state.endpoint->receive(caller, posted, [shell, state_pointer = &state, id](std::string answer) {
+  state.intake->post(std::move(caller), std::move(posted), [shell, state_pointer = &state, id](std::string answer) {
     // Answers reach the page on the user-interface thread; when the loop is gone, so is the page.
     (void)shell->post_to_ui_thread(
         [state_pointer, id, answer = std::move(answer)] { state_pointer->answer_reply(id, answer); });
@@ -403,6 +406,7 @@ GtkShell::GtkShell(GtkShellOptions options) : state_(std::make_unique<State>(std
           },
       .run_shell_operation = state_->options.run_shell_operation,
   });
+  state_->intake = std::make_unique<BridgeIntake>(*state_->endpoint);
 }
 
 GtkShell::~GtkShell() = default;

@@ -483,6 +483,10 @@ bool TextReader::fail_invalid_type(std::string_view expected) {
 
 bool TextReader::parse_value(Value& out) {
   const int c = peek_non_ws();
+  if (c != -1) {
+    if (values_left_ == 0) return fail_peeked("the text holds more values than allowed");
+    --values_left_;
+  }
   switch (c) {
     case -1:
       return fail_peeked(syntax::eof_value);
@@ -683,8 +687,11 @@ bool TextReader::skip_value() {
   }
 }
 
-std::expected<Value, JsonDecodeError> parse(std::string_view text) {
+std::expected<Value, JsonDecodeError> parse(std::string_view text) { return parse(text, UINT64_MAX); }
+
+std::expected<Value, JsonDecodeError> parse(std::string_view text, std::uint64_t max_values) {
   TextReader reader(text);
+  reader.set_value_budget(max_values);
   Value value;
   if (!reader.parse_value(value) || !reader.finish()) return std::unexpected(reader.take_error());
   return value;
