@@ -21,6 +21,7 @@
 #include "morvane/plugins/builtin_extractors.h"
 
 #include "test_support.h"
+#include "tests/support/child_memory.h"
 
 namespace morvane {
 namespace {
@@ -32,54 +33,8 @@ std::string repeated(std::string_view piece, std::size_t times) {
   return out;
 }
 
-std::uint64_t status_kib(std::string_view key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(key)) return std::stoull(line.substr(key.size()));
-  }
-  return 0;
-}
-
-struct ChildOutcome {
-  std::string answer;         // what the call answered, as text
-  std::uint64_t growth_mib = 0;  // peak resident memory above the child's start
-};
-
-// Runs `call` in a forked child and reports its answer and how far its peak resident memory
-// rose above what the child started with (the peak is reset first, so the parent's history
-// does not count).
-ChildOutcome run_in_child(const std::function<std::string()>& call) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return {"pipe failed", 0};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    ::alarm(20);  // a call that blocks for ever ends the child instead of the test run
-    if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", reset);
-      std::fclose(reset);
-    }
-    const std::uint64_t start = status_kib("VmRSS:");
-    std::string answer = call();
-    const std::uint64_t peak = status_kib("VmHWM:");
-    answer = std::to_string((peak > start ? peak - start : 0) / 1024) + "\n" + answer;
-    [[maybe_unused]] const auto written = ::write(pipe_ends[1], answer.data(), answer.size());
-    ::_exit(0);
-  }
-  ::close(pipe_ends[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"child died", 0};
-  const auto newline = text.find('\n');
-  if (newline == std::string::npos) return {"child answered nothing", 0};
-  return {text.substr(newline + 1), std::stoull(text.substr(0, newline))};
-}
+using tamrel::testing::ChildOutcome;
+using tamrel::testing::run_in_child;
 
 std::string extract_path_answer(const std::filesystem::path& path,
                                 std::optional<std::string_view> mime_type = std::nullopt) {

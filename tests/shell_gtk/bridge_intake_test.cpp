@@ -3,19 +3,15 @@
 #include "shell_gtk/bridge_intake.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <fstream>
-#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/json/json.h"
+#include "tests/support/child_memory.h"
 
 namespace tamrel {
 namespace {
@@ -77,15 +73,6 @@ std::string invoke_message(std::string_view command) {
   return R"({"kind":"invoke","cmd":")" + std::string(command) + R"("})";
 }
 
-std::uint64_t status_kib(std::string_view key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(key)) return std::stoull(line.substr(key.size()));
-  }
-  return 0;
-}
-
 TEST(Hardening, ALargeBridgeMessageIsReadOffThePostingThreadWithBoundedValues) {
   // 64 MiB of [0,0,...]: 32 million values, refused once the value budget is spent.
   std::string zeros = "[";
@@ -93,53 +80,24 @@ TEST(Hardening, ALargeBridgeMessageIsReadOffThePostingThreadWithBoundedValues) {
   while (zeros.size() + 3 < kLargestBridgeMessageBytes) zeros += "0,";
   zeros += "0]";
 
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ends[0]);
-    ::alarm(60);
-    if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", reset);
-      std::fclose(reset);
-    }
-    const std::uint64_t start = status_kib("VmRSS:");
+  const testing::ChildOutcome outcome = testing::run_in_child([&] {
     GatedBridge bridge;
     const BridgeEndpoint endpoint = bridge.endpoint();
-    std::string answer;
-    {
-      BridgeIntake intake(endpoint);
-      const auto before = std::chrono::steady_clock::now();
-      intake.post(local_caller(), std::move(zeros), bridge.reply());
-      const auto posting = std::chrono::steady_clock::now() - before;
-      bridge.wait_for_answers(1);
-      std::lock_guard lock(bridge.mutex);
-      answer = std::to_string(posting < 100ms) + "\n" + (bridge.answers.empty() ? "" : bridge.answers[0]);
-    }
-    const std::uint64_t growth = (status_kib("VmHWM:") - start) / 1024;
-    answer = std::to_string(growth) + "\n" + answer;
-    [[maybe_unused]] const auto written = ::write(ends[1], answer.data(), answer.size());
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child died";
-
-  const auto first = text.find('\n');
-  const auto second = text.find('\n', first + 1);
-  ASSERT_NE(second, std::string::npos) << text;
-  const std::uint64_t growth_mib = std::stoull(text.substr(0, first));
-  EXPECT_EQ(text.substr(first + 1, second - first - 1), "1") << "posting waited for the reading";
-  const std::string answer = text.substr(second + 1);
+    BridgeIntake intake(endpoint);
+    const auto before = std::chrono::steady_clock::now();
+    intake.post(local_caller(), std::move(zeros), bridge.reply());
+    const bool returned_at_once = std::chrono::steady_clock::now() - before < 100ms;
+    bridge.wait_for_answers(1);
+    std::lock_guard lock(bridge.mutex);
+    return std::to_string(returned_at_once) + "\n" + (bridge.answers.empty() ? "" : bridge.answers[0]);
+  });
+  const auto newline = outcome.answer.find('\n');
+  ASSERT_NE(newline, std::string::npos) << outcome.answer;
+  EXPECT_EQ(outcome.answer.substr(0, newline), "1") << "posting waited for the reading";
+  const std::string answer = outcome.answer.substr(newline + 1);
   EXPECT_TRUE(answer.starts_with(R"({"err":"the text holds more values than allowed at line 1 column )")) << answer;
-  // The text itself and its copy take 128 MiB; reading may add only the bounded values.
-  EXPECT_LT(growth_mib, 512U);
+  // The text takes 64 MiB; reading may add only the bounded values.
+  EXPECT_LT(outcome.growth_mib, 512U);
 }
 
 TEST(ShellBridge, TheIntakeKeepsThePostingOrderAndRefusesWhatItCannotHold) {
