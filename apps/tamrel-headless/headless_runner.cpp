@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "base/base64.h"
 #include "base/json/json.h"
+#include "ipc/bridge/secret_inputs.h"
 
 namespace tamrel {
 namespace {
@@ -84,13 +86,25 @@ std::optional<int> HeadlessRunner::serve(int input_fd, int signal_fd, NativeComm
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) break;
     pending.append(buffer, static_cast<std::size_t>(got));
+    explicit_bzero(buffer, static_cast<std::size_t>(got));  // it may hold part of a secret
     std::size_t start = 0;
+    bool secret_seen = false;
     for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-      serve_line(std::string_view(pending).substr(start, end - start), executor);
+      const std::string_view line = std::string_view(pending).substr(start, end - start);
+      serve_line(line, executor);
+      secret_seen = secret_seen || request_text_names_secret_command(line);
     }
-    pending.erase(0, start);
+    if (secret_seen) {
+      // The served lines go with the whole buffer; the unfinished rest moves to a fresh one.
+      std::string rest = pending.substr(start);
+      wipe_text(pending);
+      pending = std::move(rest);
+    } else {
+      pending.erase(0, start);
+    }
   }
   if (!pending.empty()) serve_line(pending, executor);  // a last line without its line feed
+  if (request_text_names_secret_command(pending)) wipe_text(pending);
   return std::nullopt;
 }
 

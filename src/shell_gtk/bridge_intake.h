@@ -39,6 +39,8 @@ class BridgeIntake {
     BridgeReply reply;
   };
 
+  static void read(const BridgeEndpoint& endpoint, Message message);
+
   const BridgeEndpoint& endpoint_;
   std::optional<QueueSender<Message>> sender_;
   std::thread reader_;

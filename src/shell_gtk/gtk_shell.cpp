@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,6 +17,7 @@
 #include "base/task_runtime.h"
 #include "logging/diagnostic_log.h"
 #include "platform/application_data_directory.h"
+#include "ipc/bridge/secret_inputs.h"
 #include "shell_gtk/bridge_intake.h"
 #include "shell_gtk/gtk_message_dialogs.h"
 #include "shell_gtk/navigation_policy.h"
@@ -295,6 +297,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   if (jsc_value_is_string(value)) {
     gchar* text = jsc_value_to_string(value);
     posted = text_of(text);
+    if (text != nullptr && request_text_names_secret_command(text)) explicit_bzero(text, std::strlen(text));
     g_free(text);
   }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/json/writer.h"
+#include "ipc/bridge/secret_inputs.h"
 #include "ipc/command_error_record.h"
 #include "logging/diagnostic_event.h"
 
@@ -64,5 +65,14 @@ bool Responder::reject_with_text(std::string_view text) {
 }
 
 bool Responder::answered() const { return call_ && call_->answered.load(std::memory_order_acquire); }
+
+Invocation::~Invocation() {
+  if (!command_input_carries_secret(command)) return;
+  if (auto* tree = std::get_if<json::Value>(&body)) {
+    wipe_value_strings(*tree);
+  } else {
+    wipe_text(std::get<RawBody>(body).bytes);
+  }
+}
 
 }  // namespace tamrel
