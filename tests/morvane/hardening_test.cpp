@@ -18,6 +18,7 @@
 #include "morvane/core/mime/mime_detection.h"
 #include "morvane/core/mime/zip_container.h"
 #include "morvane/engine/engine.h"
+#include "morvane/extractors/plain_text.h"
 #include "morvane/plugins/builtin_extractors.h"
 
 #include "test_support.h"
@@ -187,6 +188,19 @@ TEST(Hardening, AZip64LocatorKeepsTheDirectoryBounds) {
     EXPECT_EQ(outcome.answer, c.type) << c.name;
     EXPECT_LT(outcome.growth_mib, kMemoryBoundMib) << c.name;
   }
+}
+
+TEST(MorvaneTextExtract, BlankLinesCostNoMemoryAheadOfTheParagraphs) {
+  // Seven million separators between blank lines, and no paragraph at all.
+  const std::string blank = repeated(" \n\n", 7'000'000) + " ";
+  const ChildOutcome outcome = run_in_child([&] {
+    const auto document =
+        extract_plain_text(testing::byte_span(blank), "text/plain", build_adapter_extraction_config());
+    if (!document) return document.error().to_string();
+    return std::to_string(document->elements.size());
+  });
+  EXPECT_EQ(outcome.answer, "0");
+  EXPECT_LT(outcome.growth_mib, 64U);  // it was the space of seven million elements
 }
 
 TEST(Hardening, FifosDevicesAndFoldersAreRefusedAtOnce) {
