@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "base/json/string_scan.h"
+#include "base/percent_encoding.h"
 #include "base/utf8.h"
 
 namespace tamrel::json {
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void append_code_point(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -202,7 +196,7 @@ bool TextReader::decode_hex_escape(std::uint16_t& out) {
   }
   std::uint16_t n = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = hex_value(text_[index_]);
+    const int digit = hex_digit_value(text_[index_]);
     ++index_;
     if (digit < 0) return fail(std::string(syntax::invalid_escape));
     n = static_cast<std::uint16_t>((n << 4) | digit);
