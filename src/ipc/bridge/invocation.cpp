@@ -15,13 +15,24 @@ struct Responder::Call {
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
+  // A destructor must not throw: the log line and the answer's text (built once, on first need)
+  // are each given up when they fail, rather than ending the process.
   ~Call() {
     if (answered.load(std::memory_order_acquire)) return;
-    emit_diagnostic_event(DiagnosticLevel::error, "ipc.execution", "native_command_unanswered",
-                          "A native command call was dropped without an answer.", nullptr);
-    deliver(InvokeAnswer{.kind = InvokeAnswerKind::rejected,
-                         .body = command_error_json(command_layer_errors::panicked()),
-                         .lost = true});
+    try {
+      emit_diagnostic_event(DiagnosticLevel::error, "ipc.execution", "native_command_unanswered",
+                            "A native command call was dropped without an answer.", nullptr);
+    } catch (...) {
+    }
+    try {
+      deliver(InvokeAnswer{.kind = InvokeAnswerKind::rejected, .body = lost_call_answer_text(), .lost = true});
+    } catch (...) {
+    }
+  }
+
+  static const std::string& lost_call_answer_text() {
+    static const std::string text = command_error_json(command_layer_errors::panicked());
+    return text;
   }
 
   void deliver(InvokeAnswer answer) noexcept {
