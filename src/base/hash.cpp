@@ -40,22 +40,6 @@ void start_sha256(EVP_MD_CTX* handle) {
   }
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) {
-      ::close(descriptor_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
 template <class Hasher>
 std::expected<std::string, std::string> hash_file_hex(const std::filesystem::path& path) {
   const auto opened = open_regular_file_for_reading(path);
@@ -63,7 +47,7 @@ std::expected<std::string, std::string> hash_file_hex(const std::filesystem::pat
     return std::unexpected(fmt::format("Could not open \"{}\" for hashing: {}", path.string(),
                                        opened.error().message()));
   }
-  const FileDescriptor file(*opened);
+  const UniqueFd& file = *opened;
   // Only a hint for read-ahead; hashing is correct whether or not the kernel takes it.
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 

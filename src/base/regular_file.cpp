@@ -32,28 +32,21 @@ std::error_code not_a_regular_file_error() {
   return {1, category};
 }
 
-std::expected<int, std::error_code> open_regular_file_for_reading(
+std::expected<UniqueFd, std::error_code> open_regular_file_for_reading(
     const std::filesystem::path& path) {
   int descriptor = -1;
   do {
     descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return system_failure(errno);
-  const auto refuse = [descriptor](std::error_code error) {
-    ::close(descriptor);
-    return std::unexpected(error);
-  };
+  UniqueFd file(descriptor);
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0) {
-    return refuse(std::error_code(errno, std::system_category()));
-  }
-  if (S_ISDIR(status.st_mode)) return refuse(std::error_code(EISDIR, std::system_category()));
-  if (!S_ISREG(status.st_mode)) return refuse(not_a_regular_file_error());
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return refuse(std::error_code(errno, std::system_category()));
-  }
-  return descriptor;
+  if (::fstat(file.get(), &status) != 0) return system_failure(errno);
+  if (S_ISDIR(status.st_mode)) return system_failure(EISDIR);
+  if (!S_ISREG(status.st_mode)) return std::unexpected(not_a_regular_file_error());
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return system_failure(errno);
+  return file;
 }
 
 }  // namespace tamrel

@@ -11,15 +11,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/unique_fd.h"
+
 namespace tamrel {
 
 // The error of a path that names something other than a regular file (a directory answers
 // EISDIR instead).
 std::error_code not_a_regular_file_error();
 
-// A read-only, close-on-exec descriptor of the regular file at `path`, which the caller closes;
+// A read-only, close-on-exec descriptor of the regular file at `path`;
 // or the system's error of open/fstat/fcntl, EISDIR for a directory, not_a_regular_file_error()
 // for a FIFO, socket or device.
-std::expected<int, std::error_code> open_regular_file_for_reading(const std::filesystem::path& path);
+std::expected<UniqueFd, std::error_code> open_regular_file_for_reading(const std::filesystem::path& path);
 
 }  // namespace tamrel

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "base/command_error.h"
-#include "startup/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace tamrel {
 

@@ -21,14 +21,10 @@ ExtractionError errno_error(int error_number) {
 
 }  // namespace
 
-Result<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path) {
+Result<tamrel::UniqueFd> open_read_only_file(const std::filesystem::path& path) {
   auto opened = tamrel::open_regular_file_for_reading(path);
   if (!opened) return std::unexpected(ExtractionError::io(IoError::from_error_code(opened.error())));
-  return ReadOnlyFile(*opened);
-}
-
-ReadOnlyFile::~ReadOnlyFile() {
-  if (fd_ >= 0) ::close(fd_);
+  return std::move(*opened);
 }
 
 std::uint64_t max_file_bytes(const ExtractionConfig& config) {
@@ -58,17 +54,17 @@ Result<FileBytes> read_at_most(int fd, std::uint64_t expected_size, std::uint64_
 }
 
 Result<FileBytes> load_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes) {
-  auto opened = ReadOnlyFile::open(path);
+  auto opened = open_read_only_file(path);
   if (!opened) return std::unexpected(std::move(opened.error()));
-  const ReadOnlyFile& file = *opened;
+  const tamrel::UniqueFd& file = *opened;
   struct stat status {};
-  if (::fstat(file.fd(), &status) != 0) return std::unexpected(errno_error(errno));
+  if (::fstat(file.get(), &status) != 0) return std::unexpected(errno_error(errno));
   const auto reported = static_cast<std::uint64_t>(status.st_size);
   if (reported > max_bytes) {
     return std::unexpected(
         ExtractionError::security(SecurityViolation::content_too_large(reported, max_bytes)));
   }
-  auto bytes = read_at_most(file.fd(), reported, max_bytes);
+  auto bytes = read_at_most(file.get(), reported, max_bytes);
   if (!bytes) return bytes;
   if (bytes->size() > max_bytes) {
     return std::unexpected(

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <utility>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "morvane/core/config/extraction_config.h"
 #include "morvane/core/error/extraction_error.h"
 
@@ -20,23 +20,10 @@ namespace morvane {
 
 using FileBytes = std::vector<std::uint8_t>;
 
-// A regular file opened read-only and close-on-exec, closed on every path out of the owning
-// scope. Opening never waits: a FIFO, socket or device (or a directory) is refused at once with
-// the library's Io error, so detection and extraction cannot block on one.
-class ReadOnlyFile {
- public:
-  static Result<ReadOnlyFile> open(const std::filesystem::path& path);
-  ~ReadOnlyFile();
-  ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  [[nodiscard]] int fd() const { return fd_; }
-
- private:
-  explicit ReadOnlyFile(int fd) : fd_(fd) {}
-  int fd_;
-};
+// Opens a regular file read-only and close-on-exec; the descriptor is closed when its owner goes.
+// Opening never waits: a FIFO, socket or device (or a directory) is refused at once with the
+// library's Io error, so detection and extraction cannot block on one.
+Result<tamrel::UniqueFd> open_read_only_file(const std::filesystem::path& path);
 
 // The largest file an extraction reads whole: the effective `security_limits.max_archive_size`.
 std::uint64_t max_file_bytes(const ExtractionConfig& config);

@@ -181,17 +181,17 @@ void note_content_preferred(const std::filesystem::path& path, std::string_view 
 }
 
 // Steps 5 to 8 of deciding a file's type: the type chosen from the extension type and content.
-std::string choose_by_content(const std::filesystem::path& path, const ReadOnlyFile& file,
+std::string choose_by_content(const std::filesystem::path& path, const tamrel::UniqueFd& file,
                               const std::string& extension_mime) {
   std::array<std::uint8_t, MimeDetectionLimits::kFileHeadBytes> head;
-  const std::size_t got = read_head(file.fd(), head.data(), head.size());
+  const std::size_t got = read_head(file.get(), head.data(), head.size());
   if (got == 0) return extension_mime;
   const auto content = detect_zip_container_mime(Bytes(head.data(), got));
   if (!content) return extension_mime;
   const std::string& content_mime = *content;
 
   if (content_mime == "application/zip" || content_mime.starts_with(kOdfPrefix)) {
-    if (const auto container = identify_zip_container_file(file.fd())) {
+    if (const auto container = identify_zip_container_file(file.get())) {
       if (*container == extension_mime) return extension_mime;
       note_content_preferred(path, extension_mime, *container);
       return std::string(*container);
@@ -306,7 +306,7 @@ Result<std::string> detect_or_validate_mime(const std::optional<std::filesystem:
   if (!metadata_readable(*path)) return std::unexpected(file_does_not_exist(*path));
   // A FIFO, socket, device or directory is refused before anything could wait on it; a file
   // that exists but cannot be opened is still typed by its extension.
-  auto file = ReadOnlyFile::open(*path);
+  auto file = open_read_only_file(*path);
   if (!file && refused_as_not_regular(file.error())) return std::unexpected(std::move(file.error()));
   auto extension_mime = extension_lookup(*path);
   if (!extension_mime || !file) return extension_mime;

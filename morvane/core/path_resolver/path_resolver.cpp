@@ -139,9 +139,9 @@ struct ImageFile {
 // reads at most one byte past the limit.
 ImageFile read_image_file(const fs::path& canonical, std::uint64_t budget) {
   ImageFile file;
-  const auto opened = ReadOnlyFile::open(canonical);
+  const auto opened = open_read_only_file(canonical);
   if (!opened) return file;
-  const int fd = opened->fd();
+  const int fd = opened->get();
   struct stat status {};
   if (::fstat(fd, &status) == 0 &&
       static_cast<std::uint64_t>(status.st_size) <= kMaxLocalImageBytes) {
