@@ -7,13 +7,18 @@
 // written whole under one lock and flushed at once, so answers appear as they come, possibly out
 // of input order.
 //
+// Reading stops at the end of input or when a termination signal (SIGTERM, SIGINT, SIGHUP)
+// arrives: install_termination_signals() routes them into a pipe that serve() watches beside
+// standard input, so the program then leaves through its normal exit path.
+//
 // The reading thread is the shell's delivering thread. Answers and events arrive on any thread.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
-#include <istream>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -22,14 +27,22 @@
 
 namespace tamrel {
 
+// Makes SIGTERM, SIGINT and SIGHUP write their number into a pipe and answers the pipe's read
+// end (close-on-exec), or -1 when the pipe cannot be made (the signals then keep their default).
+// Call once, from the main thread.
+int install_termination_signals();
+
 class HeadlessRunner {
  public:
   explicit HeadlessRunner(std::FILE* output) : output_(output) {}
 
-  // Reads `input` to its end, handing each call to `executor`.
-  void serve(std::istream& input, NativeCommandExecutor& executor);
+  // Reads lines from `input_fd` to its end, handing each call to `executor`, until a signal
+  // number arrives on `signal_fd` (ignored when negative). Answers that signal number.
+  std::optional<int> serve(int input_fd, int signal_fd, NativeCommandExecutor& executor);
   // Waits until every call handed over has been answered.
   void wait_for_pending_calls();
+  // The same wait, up to `limit`; answers how many calls are still unanswered.
+  std::size_t wait_for_pending_calls(std::chrono::milliseconds limit);
   // True when a call was answered only because its last responder went away unanswered.
   [[nodiscard]] bool lost_a_call() const;
 

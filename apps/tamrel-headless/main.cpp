@@ -8,14 +8,20 @@
 // durable start-up runs on it (with --fake-platform the platform runtime it installs has a fixed
 // clock and an in-memory credential store) and its events are printed before the first answer.
 // Serving ends at the end of input: the runner waits for every call, flushes the diagnostic log
-// and exits 0, or 1 when a call was lost (its last responder went away unanswered). A start-up
+// and exits 0, or 1 when a call was lost (its last responder went away unanswered). SIGTERM,
+// SIGINT or SIGHUP end serving the same way, with exit status 128 + the signal: the signal is
+// logged, calls already handed over get up to ten seconds to be answered (those still open are
+// logged as unanswered), the library is closed and the log flushed. A start-up
 // failure goes through the failure report (its line on standard error, the shell's dialog line)
 // and exits 78; wrong arguments exit 64.
 #include <fmt/core.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +38,11 @@
 #include "ipc/bridge/command_host.h"
 #include "ipc/native_command_executor.h"
 #include "library_session/library_session.h"
+#include "base/json/json.h"
+#include "logging/diagnostic_event.h"
 #include "logging/diagnostic_log.h"
 #include "logging/panic_hook.h"
+#include "logging/termination_signal.h"
 #include "platform/headless_shell.h"
 #include "platform/platform_runtime.h"
 #include "startup/durable_startup.h"
@@ -44,6 +53,9 @@ constexpr int kExitUsage = 64;
 constexpr int kExitStartupFailed = 78;
 // The fixed clock of --fake-platform: 2023-11-14T22:13:20Z.
 constexpr std::int64_t kFakePlatformNowMs = 1'700'000'000'000;
+
+constexpr int kExitSignalBase = 128;
+constexpr std::chrono::milliseconds kTerminationAnswerLimit{10'000};
 
 constexpr std::string_view kUsage =
     "usage: tamrel-headless --list-commands\n"
@@ -91,7 +103,15 @@ std::filesystem::path absolute_data_directory(const std::filesystem::path& given
   return directory;
 }
 
-int serve(const Arguments& arguments) {
+void log_unanswered_calls(std::size_t count) {
+  tamrel::json::Object fields;
+  fields.append_unchecked("count", tamrel::json::Value::from_u64(count));
+  tamrel::emit_diagnostic_event(tamrel::DiagnosticLevel::warn, "runner.lifecycle", "calls_unanswered_at_exit",
+                                "Calls were still unanswered when the runner ended.",
+                                tamrel::json::Value(std::move(fields)));
+}
+
+int serve(const Arguments& arguments, int signal_fd) {
   tamrel::cards::install_card_content_checks();
   tamrel::database::register_stored_payload_checks(tamrel::database::library_open_checks());
   tamrel::database::register_canonical_evidence_check(tamrel::database::library_open_checks());
@@ -105,6 +125,7 @@ int serve(const Arguments& arguments) {
   });
 
   bool lost = false;
+  std::optional<int> terminated_by;
   {
     tamrel::TaskRuntime runtime(tamrel::TaskRuntimeOptions{.on_escaped_exception = [] { tamrel::log_panic(); }});
     tamrel::DurableStartupEnvironment environment = tamrel::default_durable_startup_environment();
@@ -129,11 +150,22 @@ int serve(const Arguments& arguments) {
     };
     tamrel::NativeCommandExecutor executor(
         std::make_shared<const tamrel::CommandDispatcher>(tamrel::wire_native_command_arms()), host);
-    runner.serve(std::cin, executor);
-    runner.wait_for_pending_calls();
+    terminated_by = runner.serve(STDIN_FILENO, signal_fd, executor);
+    if (terminated_by) {
+      tamrel::log_termination_signal(*terminated_by);
+      if (const std::size_t unanswered = runner.wait_for_pending_calls(kTerminationAnswerLimit); unanswered > 0) {
+        // A call still running would hold the task runtime's workers: leave without waiting for it.
+        log_unanswered_calls(unanswered);
+        tamrel::shutdown_diagnostics();
+        std::_Exit(kExitSignalBase + *terminated_by);
+      }
+    } else {
+      runner.wait_for_pending_calls();
+    }
     lost = runner.lost_a_call();
   }
   tamrel::shutdown_diagnostics();
+  if (terminated_by) return kExitSignalBase + *terminated_by;
   return lost ? 1 : 0;
 }
 
@@ -149,6 +181,5 @@ int main(int argc, char** argv) {
   }
   if (arguments->list_commands) return list_commands();
 
-  std::ios::sync_with_stdio(false);
-  return serve(*arguments);
+  return serve(*arguments, tamrel::install_termination_signals());
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/percent_encoding.h"
+
 namespace morvane {
 namespace {
 
@@ -13,28 +15,6 @@ bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <=
 
 bool is_scheme_char(char c) {
   return is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = ascii_lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
 }
 
 // The URL Standard's preparation of the input: leading and trailing C0 controls and spaces
@@ -112,7 +92,7 @@ Result<std::filesystem::path> file_uri_to_path(std::string_view uri) {
         if (!raw_host.ends_with(']')) return std::unexpected(invalid("invalid IPv6 address"));
         host = std::string(raw_host);
       } else {
-        host = percent_decode(raw_host);
+        host = *tamrel::percent_decode(raw_host, tamrel::MalformedEscape::keep_as_text);
         if (has_forbidden_domain_character(host)) {
           return std::unexpected(invalid("invalid domain character"));
         }
@@ -149,7 +129,7 @@ Result<std::filesystem::path> file_uri_to_path(std::string_view uri) {
 
   std::string path;
   for (const std::string_view segment : segments) {
-    const std::string decoded = percent_decode(segment);
+    const std::string decoded = *tamrel::percent_decode(segment, tamrel::MalformedEscape::keep_as_text);
     if (decoded.find('/') != std::string::npos || decoded.find('\0') != std::string::npos) {
       return std::unexpected(
           ExtractionError::unsupported_format("unsupported file URI path: " + std::string(uri)));

@@ -1,5 +1,7 @@
 #include "morvane/extractors/plain_text.h"
 
+#include <algorithm>
+
 #include "base/utf8.h"
 #include "morvane/core/extractor/interrupt.h"
 #include "morvane/text/line_endings.h"
@@ -8,6 +10,8 @@
 
 namespace morvane {
 namespace {
+
+constexpr std::size_t kReservedParagraphsAtMost = 4'096;
 
 // The number of paragraph separators ("\n\n", not overlapping), an upper bound of the pieces.
 std::size_t count_separators(std::string_view text) {
@@ -36,7 +40,9 @@ Result<InternalDocument> extract_plain_text(std::span<const std::uint8_t> bytes,
   InternalDocumentBuilder builder("text");
   const NormalizedText normalized = normalize_line_endings(body);
   const std::string_view text = normalized.text();
-  builder.document().elements.reserve(count_separators(text) + 1);
+  // Blank lines give separators but no paragraphs, so the count is only an upper bound: reserve
+  // from it within a fixed bound and let a larger document grow the list as it goes.
+  builder.document().elements.reserve(std::min(count_separators(text) + 1, kReservedParagraphsAtMost));
   InterruptCounter interrupts(config);
   std::size_t start = 0;
   while (start <= text.size()) {

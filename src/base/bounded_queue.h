@@ -263,6 +263,9 @@ class QueueReceiver {
   // every sender is gone.
   std::expected<T, ReceiveFailure> receive() { return receive_until(Clock::time_point::max()); }
 
+  // The oldest value if one is ready now, without waiting.
+  std::optional<T> try_receive() { return take(); }
+
   // As receive(), giving up with `timed_out` at `deadline`.
   std::expected<T, ReceiveFailure> receive_until(Clock::time_point deadline) {
     for (;;) {

@@ -187,7 +187,9 @@ DurableResult replace_file_durably(const std::filesystem::path& destination,
 
   auto status = link_status(destination);
   if (!status) return std::unexpected(status.error());
-  if (*status && (S_ISDIR((*status)->st_mode) || S_ISLNK((*status)->st_mode))) {
+  // Only a regular file may be replaced: a symbolic link, a directory, a FIFO or a device
+  // standing at the destination is someone else's object.
+  if (*status && !S_ISREG((*status)->st_mode)) {
     return failure(DurableFileError::destination_not_regular);
   }
 

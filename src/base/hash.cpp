@@ -1,5 +1,7 @@
 #include "base/hash.h"
 
+#include "base/regular_file.h"
+
 #include <blake3.h>
 #include <fcntl.h>
 #include <fmt/core.h>
@@ -38,32 +40,16 @@ void start_sha256(EVP_MD_CTX* handle) {
   }
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) {
-      ::close(descriptor_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
 template <class Hasher>
 std::expected<FileDigest, FileDigestError> digest_file(const std::filesystem::path& path,
                                                        const FileDigestOptions& options) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    const int error = errno;
-    return std::unexpected(FileDigestError{std::error_code(error, std::generic_category()),
+  const auto opened = open_regular_file_for_reading(path);
+  if (!opened) {
+    return std::unexpected(FileDigestError{opened.error(),
                                            fmt::format("Could not open \"{}\" for hashing: {}", path.string(),
-                                                       std::generic_category().message(error))});
+                                                       opened.error().message())});
   }
+  const UniqueFd& file = *opened;
   // Only a hint for read-ahead; hashing is correct whether or not the kernel takes it.
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 

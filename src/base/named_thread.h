@@ -5,6 +5,7 @@
 // may be called from any thread.
 #pragma once
 
+#include <exception>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -30,7 +31,7 @@ std::string_view os_thread_name(std::string_view full_name);
 void set_os_thread_name(std::thread& thread, std::string_view full_name);
 
 // Starts a thread that names itself `name` and then runs `body`; its OS name is already set when
-// this returns. Answers the system's text when the thread cannot be started.
+// this returns. Answers the system's text when the thread cannot be started; never throws.
 template <class Body>
 std::expected<std::thread, std::string> start_named_thread(std::string name, Body&& body) {
   try {
@@ -42,6 +43,10 @@ std::expected<std::thread, std::string> start_named_thread(std::string name, Bod
     return thread;
   } catch (const std::system_error& error) {
     return std::unexpected(error.code().message());
+  } catch (const std::exception& error) {  // the thread's state could not be allocated, say
+    return std::unexpected(std::string(error.what()));
+  } catch (...) {
+    return std::unexpected(std::string("the thread could not be started"));
   }
 }
 

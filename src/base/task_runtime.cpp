@@ -164,8 +164,14 @@ TaskTimer::TimerId TaskTimer::schedule_after(std::chrono::nanoseconds delay, Tas
     shared_->thread_running = true;
   }
   const TimerId id = shared_->next_id++;
+  // A delay past the clock's range means "never" rather than an overflowed, early deadline; a
+  // negative one means "now".
+  const Clock::time_point now = Clock::now();
+  const auto room = Clock::time_point::max() - now;
   const Clock::time_point deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(delay);
+      delay <= std::chrono::nanoseconds::zero() ? now
+      : delay >= room                            ? Clock::time_point::max()
+                                                 : now + std::chrono::duration_cast<Clock::duration>(delay);
   shared_->deadlines.emplace(deadline, id);
   shared_->pending.emplace(id, std::make_pair(deadline, std::move(action)));
   shared_->changed.notify_one();

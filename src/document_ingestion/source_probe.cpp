@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/regular_file.h"
 #include "logging/error_mapping.h"
 
 namespace tamrel::document_ingestion {
@@ -15,19 +16,6 @@ namespace {
 
 constexpr std::string_view kPdfSignature = "%PDF-";
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) (void)::close(descriptor_);
-  }
-  [[nodiscard]] int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 std::unexpected<CommandError> file_failure(int error_number) {
   return std::unexpected(map_file_error(std::error_code(error_number, std::system_category())));
@@ -37,12 +25,9 @@ std::unexpected<CommandError> file_failure(int error_number) {
 
 Result<bool> probe_pdf_source(std::uint8_t format, const std::filesystem::path& source_path) {
   if (format != kPdfSourceFormat) return false;
-  int opened = -1;
-  do {
-    opened = ::open(source_path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (opened < 0 && errno == EINTR);
-  if (opened < 0) return file_failure(errno);
-  const FileDescriptor file(opened);
+  const auto opened = open_regular_file_for_reading(source_path);
+  if (!opened) return std::unexpected(map_file_error(opened.error()));
+  const UniqueFd& file = *opened;
   std::array<char, kPdfSignature.size()> head{};
   ssize_t count = -1;
   do {

@@ -177,7 +177,16 @@ void DiagnosticLog::init(const std::filesystem::path& data_directory) {
 void DiagnosticLog::run_writer(QueueReceiver<DiagnosticWriterMessage>& receiver,
                                DiagnosticLogWriter& writer) {
   writer_log_of_thread = this;
-  while (auto message = receiver.receive()) {
+  for (;;) {
+    std::optional<DiagnosticWriterMessage> message = receiver.try_receive();
+    if (!message) {
+      // The queue has drained: push what is buffered to the file before waiting, so that a line
+      // recorded while the application is idle, or just before it is killed, is on disk.
+      writer.flush();
+      auto received = receiver.receive();
+      if (!received) return;
+      message = std::move(*received);
+    }
     if (options_.before_writer_message) options_.before_writer_message();
     if (auto* line = std::get_if<DiagnosticWriterLine>(&*message)) {
       if (auto written = writer.write_line(line->text()); !written) {
@@ -253,22 +262,33 @@ Result<DiagnosticConfiguration> DiagnosticLog::change_filter(
   auto filter = parse_diagnostic_filter(text);
   if (!filter) return std::unexpected(diagnostic_error::invalid_filter(filter.error()));
   const std::string installed_text = filter->text;
+  if (expires_in_seconds && (*expires_in_seconds < kMinimumTemporarySeconds ||
+                             *expires_in_seconds > kMaximumTemporarySeconds)) {
+    return std::unexpected(diagnostic_error::invalid_filter_expiry());
+  }
   // The generation moves under the write lock together with the filter, so an expiry that
-  // compares it under the same lock sees either both or neither.
+  // compares it under the same lock sees either both or neither. A temporary filter replacing a
+  // temporary one goes back to what the first one would have gone back to.
   std::uint64_t generation = 0;
+  std::string restore_text = previous_text;
   auto installed = filters_.replace_if(std::move(*filter), [&] {
+    const std::uint64_t replaced = expiry_generation_.load();
+    if (pending_restore_ && pending_restore_->generation == replaced) {
+      restore_text = pending_restore_->text;
+    }
     generation = expiry_generation_.fetch_add(1) + 1;
+    if (expires_in_seconds) {
+      pending_restore_ = PendingRestore{generation, restore_text};
+    } else {
+      pending_restore_.reset();
+    }
     return true;
   });
   if (!installed) return std::unexpected(diagnostic_error::invalid_filter(installed.error()));
 
   if (expires_in_seconds) {
     const std::uint64_t seconds = *expires_in_seconds;
-    if (seconds < kMinimumTemporarySeconds || seconds > kMaximumTemporarySeconds) {
-      roll_back_filter(previous_text);
-      return std::unexpected(diagnostic_error::invalid_filter_expiry());
-    }
-    if (!expiry().schedule(previous_text, seconds, generation)) {
+    if (!expiry().schedule(restore_text, seconds, generation)) {
       roll_back_filter(previous_text);
       return std::unexpected(diagnostic_error::filter_timer_failed());
     }
@@ -302,8 +322,11 @@ void DiagnosticLog::restore_expired_filter(const std::string& previous_text, std
   if (!filter) return;
   // Checked and restored in one step under the write lock: a change that arrives in between
   // is never overwritten.
-  auto restored = filters_.replace_if(std::move(*filter),
-                                      [&] { return expiry_generation_.load() == generation; });
+  auto restored = filters_.replace_if(std::move(*filter), [&] {
+    if (expiry_generation_.load() != generation) return false;
+    pending_restore_.reset();
+    return true;
+  });
   if (!restored || !*restored) return;
   json::Object fields;
   fields.append_unchecked("durationSeconds", seconds);

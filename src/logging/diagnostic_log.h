@@ -116,6 +116,14 @@ class DiagnosticLog {
   DiagnosticFilterStore filters_;
   std::atomic<std::uint64_t> dropped_events_{0};
   std::atomic<std::uint64_t> expiry_generation_{0};
+  // The filter a temporary one will go back to, and the generation it was installed under. Read
+  // and written only under the filter store's write lock (inside replace_if), so that a second
+  // temporary filter replacing a first one inherits the first one's target, not the first one.
+  struct PendingRestore {
+    std::uint64_t generation = 0;
+    std::string text;
+  };
+  std::optional<PendingRestore> pending_restore_;
 
   std::mutex init_mutex_;  // serialises init(); readers use the atomics below
   std::unique_ptr<const std::string> session_id_storage_;

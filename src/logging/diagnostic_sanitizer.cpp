@@ -240,18 +240,10 @@ std::string redact_diagnostic_text(std::string_view text) {
 }
 
 std::string to_valid_diagnostic_text(std::string_view text) {
-  if (utf8::is_valid(text)) return std::string(text);
+  // The application's one lossy rule: one U+FFFD per maximal ill-formed subpart.
   std::string out;
   out.reserve(text.size() + 8);
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    const std::size_t start = offset;
-    if (utf8::decode_next(text, offset)) {
-      out.append(text.substr(start, offset - start));
-    } else {
-      utf8::append_scalar(out, U'\uFFFD');
-    }
-  }
+  utf8::append_lossy(out, text);
   return out;
 }
 

@@ -44,8 +44,9 @@ json::Value bound_diagnostic_value(const json::Value& value, std::size_t depth);
 // blanks.
 std::string redact_diagnostic_text(std::string_view text);
 
-// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD, so that a log line is always
-// valid UTF-8 whatever bytes a caller passed.
+// `text` with each maximal ill-formed UTF-8 subpart replaced by one U+FFFD (the rule of
+// utf8::append_lossy, used everywhere), so that a log line is always valid UTF-8 whatever bytes a
+// caller passed.
 std::string to_valid_diagnostic_text(std::string_view text);
 
 }  // namespace tamrel

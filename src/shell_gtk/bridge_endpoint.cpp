@@ -95,6 +95,9 @@ std::string foreign_origin() {
 }
 std::string not_a_string() { return "The request must be posted as one JSON text and was not executed."; }
 std::string too_large() { return "The request is larger than 64 MiB and was not executed."; }
+std::string busy() {
+  return "The application is still reading earlier requests; this request was not executed.";
+}
 std::string invalid_envelope(std::string_view reason) {
   return "The request is not a valid bridge message (" + std::string(reason) + ") and was not executed.";
 }
@@ -117,7 +120,7 @@ void BridgeEndpoint::receive(const ShellCaller& caller, std::optional<std::strin
     responder.reject_with_text(bridge_rejections::too_large());
     return;
   }
-  auto message = json::parse(*posted);
+  auto message = json::parse(*posted, kLargestBridgeMessageValues);
   if (!message) {
     responder.reject_with_text(message.error().message());
     return;

@@ -6,7 +6,8 @@
 // (`args` may be left out and then is {}). Before anything runs the message is checked in this
 // order: the caller's content must be the application's own (a page of another origin gets a
 // rejection string), the posted value must be a string, at most 64 MiB long, JSON text the
-// reader accepts (its depth limit and its failure texts apply), and a well-formed envelope. The
+// reader accepts (its depth limit and its failure texts apply) holding at most 4,194,304 values,
+// and a well-formed envelope. The
 // caller comes from the shell's own records of the posting web view, never from the message.
 // Commands go to the invoke handler; shell operations go through the router on the runner the
 // owner gives (off the user-interface thread).
@@ -20,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +34,12 @@
 namespace tamrel {
 
 inline constexpr std::size_t kLargestBridgeMessageBytes = std::size_t{64} * 1024 * 1024;
+// The most JSON values (scalars, arrays, objects, members included) one message may hold. No
+// command's real input reaches it: the largest structured input, an editor draft, is refused
+// above 4 MiB of canonical text, and every value takes at least two bytes of it ("0,"), so a
+// draft holds at most about two million. The cap keeps a 64 MiB text of tiny values such as
+// [0,0,...] (32 million of them) from costing over a gigabyte to parse.
+inline constexpr std::uint64_t kLargestBridgeMessageValues = 4'194'304;
 
 using BridgeInvokeHandler = std::function<void(Invocation)>;
 using BridgeShellOperationHandler = std::function<ShellOperationResult(
@@ -66,6 +74,7 @@ namespace bridge_rejections {
 std::string foreign_origin();
 std::string not_a_string();
 std::string too_large();
+std::string busy();
 std::string invalid_envelope(std::string_view reason);
 }  // namespace bridge_rejections
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,7 +17,9 @@
 #include "base/task_runtime.h"
 #include "logging/diagnostic_log.h"
 #include "platform/application_data_directory.h"
+#include "ipc/bridge/secret_inputs.h"
 #include "shell_gtk/automation.h"
+#include "shell_gtk/bridge_intake.h"
 #include "shell_gtk/gtk_message_dialogs.h"
 #include "shell_gtk/navigation_policy.h"
 #include "shell_gtk/page_scripts.h"
@@ -112,6 +115,8 @@ struct GtkShell::State {
   std::vector<std::string> page_scripts;
   BridgeInvokeHandler invoke;
   std::optional<BridgeEndpoint> endpoint;
+  // Reads posted messages off this thread; declared after the endpoint it feeds.
+  std::unique_ptr<BridgeIntake> intake;
 
   mutable std::mutex mutex;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
@@ -293,6 +298,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   if (jsc_value_is_string(value)) {
     gchar* text = jsc_value_to_string(value);
     posted = text_of(text);
+    if (text != nullptr && request_text_names_secret_command(text)) explicit_bzero(text, std::strlen(text));
     g_free(text);
   }
 
@@ -303,7 +309,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
                                          JSC_CONTEXT(g_object_ref(script_context)), bound->label,
                                          generation});
   GtkShell* shell = state.shell;
-  state.endpoint->receive(caller, posted, [shell, state_pointer = &state, id](std::string answer) {
+  state.intake->post(std::move(caller), std::move(posted), [shell, state_pointer = &state, id](std::string answer) {
     // Answers reach the page on the user-interface thread; when the loop is gone, so is the page.
     (void)shell->post_to_ui_thread(
         [state_pointer, id, answer = std::move(answer)] { state_pointer->answer_reply(id, answer); });
@@ -404,6 +410,7 @@ GtkShell::GtkShell(GtkShellOptions options) : state_(std::make_unique<State>(std
           },
       .run_shell_operation = state_->options.run_shell_operation,
   });
+  state_->intake = std::make_unique<BridgeIntake>(*state_->endpoint);
 }
 
 GtkShell::~GtkShell() = default;

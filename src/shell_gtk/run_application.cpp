@@ -1,6 +1,9 @@
 #include "shell_gtk/run_application.h"
 
+#include <glib-unix.h>
 #include <pthread.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "logging/diagnostic_log.h"
 #include "logging/panic_hook.h"
 #include "logging/standard_error.h"
+#include "logging/termination_signal.h"
 #include "shell_gtk/builtin_operations.h"
 #include "shell_gtk/e2e_seams.h"
 #include "shell_gtk/gtk_shell.h"
@@ -93,6 +97,20 @@ ShellBuilder make_builder(const RunApplicationEnvironment& environment) {
   return builder;
 }
 
+// SIGTERM, SIGINT and SIGHUP end the program on the user-interface thread, through the same end
+// as closing the last window (the log flushed within its limit), with exit status 128 + signal.
+gboolean end_on_termination_signal(gpointer data) {
+  const int signal_number = GPOINTER_TO_INT(data);
+  log_termination_signal(signal_number);
+  end_process(128 + signal_number);
+}
+
+void install_termination_signals() {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(signal_number, end_on_termination_signal, GINT_TO_POINTER(signal_number));
+  }
+}
+
 // Step 9. Returns only when building or starting failed.
 std::string build_and_run(const ShellBuilder& builder, std::shared_ptr<const ApplicationContext> context,
                           bool automation) {
@@ -112,6 +130,7 @@ std::string build_and_run(const ShellBuilder& builder, std::shared_ptr<const App
   builder.window_events(*shell);
   if (auto windows = shell->create_windows(); !windows) return windows.error();
   builder.setup(*shell, *runtime);
+  install_termination_signals();
   shell->run_main_loop();
   end_process(0);
 }

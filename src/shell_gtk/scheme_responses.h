@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "startup/application_context.h"
-#include "startup/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace tamrel {
 

@@ -7,17 +7,11 @@
 
 #include <optional>
 
+#include "base/percent_encoding.h"
 #include "startup/startup_errors.h"
 
 namespace tamrel {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
@@ -31,27 +25,9 @@ int open_beneath(int directory, const std::string& relative) {
 
 }  // namespace
 
-std::optional<std::string> percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex_value(text[i + 1]);
-    const int low = hex_value(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out.push_back(static_cast<char>(high * 16 + low));
-    i += 2;
-  }
-  return out;
-}
-
 Result<UniqueFd> open_file_asset(const std::filesystem::path& data_directory, std::string_view requested_path) {
   const auto refuse = [] { return std::unexpected(startup_errors::file_asset_refused()); };
-  const std::optional<std::string> decoded = percent_decode(requested_path);
+  const std::optional<std::string> decoded = percent_decode(requested_path, MalformedEscape::refuse);
   if (!decoded || decoded->find('\0') != std::string::npos) return refuse();
 
   const std::filesystem::path images = (data_directory / "assets" / "images").lexically_normal();

@@ -14,15 +14,12 @@
 #include <string_view>
 
 #include "base/command_error.h"
-#include "startup/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace tamrel {
 
 // The rule as the configuration states it; "$APPDATA" stands for the data directory.
 inline constexpr std::string_view kFileAssetPattern = "$APPDATA/assets/images/**/*";
-
-// Decodes each %XY escape once; nullopt for a malformed escape.
-std::optional<std::string> percent_decode(std::string_view text);
 
 Result<UniqueFd> open_file_asset(const std::filesystem::path& data_directory, std::string_view requested_path);
 

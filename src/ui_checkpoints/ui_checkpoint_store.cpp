@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/durable_file.h"
+#include "base/unique_fd.h"
 #include "library_session/ui_checkpoint_files.h"
 #include "logging/error_mapping.h"
 #include "ui_checkpoints/ui_checkpoint_errors.h"
@@ -21,20 +22,6 @@ namespace {
 
 CommandError file_error_of_errno(int error) { return map_file_error(std::error_code(error, std::system_category())); }
 
-// Closes the descriptor when the read ends, whichever way.
-class ReadDescriptor {
- public:
-  explicit ReadDescriptor(int fd) : fd_(fd) {}
-  ReadDescriptor(const ReadDescriptor&) = delete;
-  ReadDescriptor& operator=(const ReadDescriptor&) = delete;
-  ~ReadDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Whether the record decoded from `bytes` passes `validate`.
 template <class Record, class Validate>
@@ -97,7 +84,7 @@ std::filesystem::path quarantined_ui_checkpoint_path(const AppPaths& paths, int 
 }
 
 Result<std::optional<std::string>> read_checkpoint_file(const std::filesystem::path& path) {
-  const ReadDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) {
     const int error = errno;
     if (error == ENOENT) return std::optional<std::string>();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -91,6 +92,7 @@ TEST(DurableFile, RefusedDestinationsChangeNothing) {
   fs::create_symlink(scratch / "target", scratch / "a-link");
   fs::create_symlink(scratch / "nowhere", scratch / "a-dangling-link");
   write_file(scratch / "a-file", "file content");
+  ASSERT_EQ(::mkfifo((scratch / "a-fifo").c_str(), 0600), 0);
 
   struct Case {
     fs::path destination;
@@ -105,6 +107,8 @@ TEST(DurableFile, RefusedDestinationsChangeNothing) {
        "A replacement destination must be a regular file or absent."},
       {scratch / "a-dangling-link", DurableFileError::destination_not_regular,
        std::errc::invalid_argument, "A replacement destination must be a regular file or absent."},
+      {scratch / "a-fifo", DurableFileError::destination_not_regular, std::errc::invalid_argument,
+       "A replacement destination must be a regular file or absent."},
       {"bare-name.json", DurableFileError::missing_explicit_parent, std::errc::invalid_argument,
        "The persistence path must have an explicit parent directory."},
       {scratch / "a-file" / "child.json", DurableFileError::parent_not_a_directory,

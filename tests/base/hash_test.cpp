@@ -1,6 +1,7 @@
 #include "base/hash.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -224,11 +225,17 @@ TEST_F(HashFile, ErrorNamesTheFileAndWhatFailed) {
     EXPECT_NE(result.error().find(missing.string()), std::string::npos) << result.error();
     EXPECT_NE(result.error().find("No such file or directory"), std::string::npos) << result.error();
   }
-  // A directory opens but cannot be read.
-  for (const auto& result : {blake3_file_hex(directory_), sha256_file_hex(directory_)}) {
-    ASSERT_FALSE(result.has_value());
-    EXPECT_NE(result.error().find("read"), std::string::npos) << result.error();
-    EXPECT_NE(result.error().find(directory_.string()), std::string::npos) << result.error();
+  // A directory, and a FIFO that no one writes to, are refused when opened, without waiting.
+  const std::filesystem::path fifo = directory_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::pair<std::filesystem::path, std::string>> refused = {
+      {directory_, "Is a directory"}, {fifo, "Not a regular file"}};
+  for (const auto& [path, reason] : refused) {
+    for (const auto& result : {blake3_file_hex(path), sha256_file_hex(path)}) {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_NE(result.error().find(path.string()), std::string::npos) << result.error();
+      EXPECT_NE(result.error().find(reason), std::string::npos) << result.error();
+    }
   }
 }
 

@@ -159,6 +159,17 @@ TEST(TaskTimer, StopDropsPendingActionsAndRefusesNewOnes) {
   EXPECT_EQ(timer.schedule_after(0ms, [] {}), 0u);
 }
 
+TEST(TaskTimer, ADelayPastTheClocksRangeNeverComesDueAndANegativeOneIsDueNow) {
+  TaskTimer timer("test-timer");
+  std::atomic<bool> far_ran{false};
+  std::promise<void> negative_ran;
+  ASSERT_NE(timer.schedule_after(std::chrono::nanoseconds::max(), [&] { far_ran = true; }), 0u);
+  ASSERT_NE(timer.schedule_after(std::chrono::nanoseconds::min(), [&] { negative_ran.set_value(); }), 0u);
+  EXPECT_EQ(negative_ran.get_future().wait_for(5s), std::future_status::ready);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(far_ran.load());
+}
+
 TEST(TaskTimer, AnswersNoIdWhenItsThreadCannotStart) {
   TaskTimer timer("test-timer", [](const std::string&, std::function<void()>) { return false; });
   EXPECT_EQ(timer.schedule_after(0ms, [] {}), 0u);

@@ -37,9 +37,16 @@ TEST_F(DiagnosticFilter, AcceptsOneMinuteToOneHourAndRollsBackOtherwise) {
               CommandError("invalid_diagnostic_filter_expiry",
                            "Temporary diagnostic filters must last between one minute and one hour."));
     EXPECT_EQ(filter(), "info");
-    EXPECT_EQ(log_.expiry_generation(), generation + 2);  // the change and its roll-back
+    EXPECT_EQ(log_.expiry_generation(), generation);  // refused before anything was installed
   }
   EXPECT_EQ(events("diagnostic_filter_changed").size(), 4u);  // two temporary, two permanent
+
+  // A refused request leaves an earlier temporary filter's restore armed.
+  ASSERT_TRUE(set("debug", 60).has_value());
+  ASSERT_FALSE(set("trace", 30).has_value());
+  EXPECT_TRUE(log_.has_pending_filter_restore());
+  pass(60s);
+  EXPECT_EQ(filter(), "info");
 }
 
 TEST_F(DiagnosticFilter, LoneTemporaryFilterExpiresAndTheEarlierTextReturns) {
@@ -71,14 +78,36 @@ TEST_F(DiagnosticFilter, LaterPermanentFilterDisarmsTheTemporaryOne) {
   EXPECT_TRUE(events("diagnostic_filter_expired").empty());
 }
 
-TEST_F(DiagnosticFilter, TemporaryOverTemporaryRestoresTheEarlierTemporaryText) {
+TEST_F(DiagnosticFilter, TemporaryOverTemporaryRestoresTheFilterFromBeforeBoth) {
+  ASSERT_TRUE(set("info,database=debug").has_value());
   ASSERT_TRUE(set("debug", 600).has_value());
   ASSERT_TRUE(set("trace", 60).has_value());
   pass(60s);
-  EXPECT_EQ(filter(), "debug");
+  EXPECT_EQ(filter(), "info,database=debug");
   pass(600s);
-  EXPECT_EQ(filter(), "debug");  // its own timer was disarmed by the second change
+  EXPECT_EQ(filter(), "info,database=debug");  // the first timer was disarmed by the second change
   EXPECT_EQ(events("diagnostic_filter_expired").size(), 1u);
+
+  // A lasting filter over a temporary one ends the chain: a later temporary filter goes back to it.
+  ASSERT_TRUE(set("debug", 60).has_value());
+  ASSERT_TRUE(set("warn").has_value());
+  ASSERT_TRUE(set("trace", 60).has_value());
+  pass(60s);
+  EXPECT_EQ(filter(), "warn");
+}
+
+// Two temporary filters in a row, as a person raising the detail twice would set them.
+class Hardening : public DiagnosticFilter {};
+
+TEST_F(Hardening, TwoTemporaryFiltersInARowGoBackToTheFilterFromBeforeBoth) {
+  const std::string before = filter();
+  ASSERT_TRUE(set("debug", 60).has_value());
+  time_.advance(2s);
+  ASSERT_TRUE(set("trace", 60).has_value());
+  pass(62s);
+  pass(60s);
+  EXPECT_EQ(filter(), before);
+  EXPECT_FALSE(log_.has_pending_filter_restore());
 }
 
 TEST_F(DiagnosticFilter, ChangedEventCarriesFilterTemporaryAndExpiryInOrder) {

@@ -182,7 +182,8 @@ TEST(DiagnosticSanitizer, RedactsCredentialsInFreeText) {
 }
 
 TEST(DiagnosticSanitizer, ReplacesIllFormedUtf8) {
-  EXPECT_EQ(to_valid_diagnostic_text("a\xff" "b\xe2\x82"), "a\ufffd" "b\ufffd\ufffd");
+  // One U+FFFD per maximal ill-formed subpart: a cut three-byte sequence is one replacement.
+  EXPECT_EQ(to_valid_diagnostic_text("a\xff" "b\xe2\x82"), "a\ufffd" "b\ufffd");
   EXPECT_EQ(to_valid_diagnostic_text("fine \u20ac"), "fine \u20ac");
   const json::Value bounded = bound_diagnostic_value(parse(R"({"k":"x"})"), 0);
   EXPECT_EQ(bounded.as_object().begin()->second, json::Value("x"));

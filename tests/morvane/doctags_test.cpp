@@ -20,6 +20,13 @@ std::string repeated(std::string_view piece, std::size_t times) {
   return out;
 }
 
+// The reading with the standard limits, for input that stays within them.
+InternalDocument read_doctags(std::string_view text) {
+  Result<InternalDocument> document = parse_doctags(text);
+  EXPECT_TRUE(document.has_value()) << document.error().to_string();
+  return document ? std::move(*document) : internal_document_new("doctags");
+}
+
 struct Shape {
   Kind kind;
   std::string text;
@@ -43,7 +50,7 @@ std::vector<Shape> shapes(const InternalDocument& document) {
 }
 
 TEST(MorvaneDocTags, EmptyInputHasOnePageAndNothingElse) {
-  const InternalDocument document = parse_doctags("");
+  const InternalDocument document = read_doctags("");
   EXPECT_TRUE(document.elements.empty());
   EXPECT_EQ(document.source_format, "doctags");
   EXPECT_EQ(document.mime_type, "text/vnd.docling.doctags");
@@ -95,11 +102,11 @@ TEST(MorvaneDocTags, ElementsPagesAndStrayText) {
        {{Kind::Paragraph, "Alone", 1}, {Kind::Formula, "x^2", 1}}, false},
   };
   for (const auto& c : cases) {
-    const InternalDocument document = parse_doctags(c.input);
+    const InternalDocument document = read_doctags(c.input);
     EXPECT_EQ(shapes(document), c.elements) << c.input;
     EXPECT_EQ(document.processing_warnings.size(), c.warned ? 1U : 0U) << c.input;
   }
-  const InternalDocument three_pages = parse_doctags("<page_break><page_break>");
+  const InternalDocument three_pages = read_doctags("<page_break><page_break>");
   EXPECT_EQ(three_pages.metadata.pages->total_count, 3U);
   EXPECT_EQ(three_pages.metadata.pages->pages->size(), 3U);
 }
@@ -122,7 +129,7 @@ TEST(MorvaneDocTags, LocationsGiveABoxOnlyWhenAllFourAreValid) {
       {"<loc_><loc_20><loc_110><loc_70>", std::nullopt},
   };
   for (const auto& c : cases) {
-    const InternalDocument document = parse_doctags("<text>" + c.locations + "Hello</text>");
+    const InternalDocument document = read_doctags("<text>" + c.locations + "Hello</text>");
     ASSERT_EQ(document.elements.size(), 1U) << c.locations;
     EXPECT_EQ(document.elements[0].bbox, c.box) << c.locations;
     EXPECT_EQ(document.elements[0].text, "Hello");
@@ -135,7 +142,7 @@ TEST(MorvaneDocTags, HeadingLevelsAndCodeLanguages) {
       {"section_header_level_4", 4}};
   for (const auto& [suffix, level] : levels) {
     const std::string tag = "section_header_level_" + suffix;
-    const InternalDocument document = parse_doctags("<" + tag + ">Head</" + tag + ">");
+    const InternalDocument document = read_doctags("<" + tag + ">Head</" + tag + ">");
     ASSERT_EQ(document.elements.size(), 1U) << suffix;
     EXPECT_EQ(document.elements[0].kind, ElementKind::heading(level)) << suffix;
   }
@@ -148,7 +155,7 @@ TEST(MorvaneDocTags, HeadingLevelsAndCodeLanguages) {
       {"x", std::nullopt},
   };
   for (const auto& [content, language] : languages) {
-    const InternalDocument document = parse_doctags("<code>" + content + "</code>");
+    const InternalDocument document = read_doctags("<code>" + content + "</code>");
     ASSERT_EQ(document.elements.size(), 1U) << content;
     const auto& element = document.elements[0];
     EXPECT_EQ(element.kind.code, Kind::Code);
@@ -159,7 +166,7 @@ TEST(MorvaneDocTags, HeadingLevelsAndCodeLanguages) {
       EXPECT_FALSE(element.attributes) << content;
     }
   }
-  EXPECT_EQ(parse_doctags("<code><_python_>print(1)\n</code>").elements[0].text, "print(1)");
+  EXPECT_EQ(read_doctags("<code><_python_>print(1)\n</code>").elements[0].text, "print(1)");
 }
 
 TEST(MorvaneDocTags, OtslTablesMergeAndPadCells) {
@@ -176,7 +183,7 @@ TEST(MorvaneDocTags, OtslTablesMergeAndPadCells) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
-    const InternalDocument document = parse_doctags("<otsl>" + c.content + "</otsl>");
+    const InternalDocument document = read_doctags("<otsl>" + c.content + "</otsl>");
     if (!c.rows) {
       EXPECT_TRUE(document.elements.empty()) << c.content;
       continue;
@@ -191,13 +198,13 @@ TEST(MorvaneDocTags, OtslTablesMergeAndPadCells) {
     EXPECT_EQ(document.tables[0].cells, expected) << c.content;
   }
 
-  const InternalDocument captioned = parse_doctags("<otsl><caption>Only a caption</caption></otsl>");
+  const InternalDocument captioned = read_doctags("<otsl><caption>Only a caption</caption></otsl>");
   EXPECT_EQ(shapes(captioned), (std::vector<Shape>{{Kind::Paragraph, "Only a caption", 1}}));
   EXPECT_TRUE(captioned.relationships.empty());
 }
 
 TEST(MorvaneDocTags, APictureCaptionIsAParagraphRelatedToTheImage) {
-  const InternalDocument document = parse_doctags(
+  const InternalDocument document = read_doctags(
       "<picture><loc_0><loc_0><loc_500><loc_500><caption><loc_1><loc_2><loc_3><loc_4>Fig. 1"
       "</caption>dropped</picture>");
   ASSERT_EQ(document.elements.size(), 2U);
@@ -215,7 +222,7 @@ TEST(MorvaneDocTags, APictureCaptionIsAParagraphRelatedToTheImage) {
 }
 
 TEST(MorvaneDocTags, FurnitureAndFootnotesTakeTheirLayers) {
-  const InternalDocument document = parse_doctags(
+  const InternalDocument document = read_doctags(
       "<page_header>Head</page_header><page_footer>Foot</page_footer><footnote>Note</footnote>");
   ASSERT_EQ(document.elements.size(), 3U);
   EXPECT_EQ(document.elements[0].content_layer, ContentLayer::Header);
@@ -227,26 +234,26 @@ TEST(MorvaneDocTags, FurnitureAndFootnotesTakeTheirLayers) {
 
 TEST(MorvaneDocTags, HostileMarkupStaysLinearAndNeverFails) {
   constexpr std::size_t kDepth = 100'000;
-  const InternalDocument lists = parse_doctags(repeated("<unordered_list>", kDepth));
+  const InternalDocument lists = read_doctags(repeated("<unordered_list>", kDepth));
   ASSERT_EQ(lists.elements.size(), kDepth);
   EXPECT_EQ(lists.elements.back().depth, 65'535) << "the builder's depth saturates";
 
-  const InternalDocument open_blocks = parse_doctags(repeated("<text>", kDepth) + "end");
+  const InternalDocument open_blocks = read_doctags(repeated("<text>", kDepth) + "end");
   EXPECT_EQ(shapes(open_blocks), (std::vector<Shape>{{Kind::Paragraph, "end", 1}}));
 
   const InternalDocument closed_blocks =
-      parse_doctags(repeated("<text>", kDepth) + "deep" + repeated("</text>", kDepth) +
+      read_doctags(repeated("<text>", kDepth) + "deep" + repeated("</text>", kDepth) +
                     "<title>After</title>");
   EXPECT_EQ(shapes(closed_blocks), (std::vector<Shape>{{Kind::Paragraph, "deep", 1},
                                                        {Kind::Title, "After", 1}}));
 
   // Many '<' before one distant '>' must not rescan the text for each of them.
   const std::string angles = repeated("<x", 200'000) + ">";
-  const InternalDocument text = parse_doctags(angles);
+  const InternalDocument text = read_doctags(angles);
   ASSERT_EQ(text.elements.size(), 1U);
   EXPECT_EQ(text.elements[0].text, angles);
-  EXPECT_EQ(shapes(parse_doctags("<text>a<b")), (std::vector<Shape>{{Kind::Paragraph, "a<b", 1}}));
-  EXPECT_EQ(shapes(parse_doctags("<<>text></>")),
+  EXPECT_EQ(shapes(read_doctags("<text>a<b")), (std::vector<Shape>{{Kind::Paragraph, "a<b", 1}}));
+  EXPECT_EQ(shapes(read_doctags("<<>text></>")),
             (std::vector<Shape>{{Kind::Paragraph, "<<>text></>", 1}}));
 }
 

@@ -282,24 +282,18 @@ TEST_F(MorvaneExtract, FileLoadingReadsWholeFilesUpToTheLimit) {
   EXPECT_TRUE(load_file_bytes(file_, 12));
 }
 
-TEST_F(MorvaneExtract, AFifoIsReadNoFurtherThanOneBytePastTheLimit) {
+TEST_F(MorvaneExtract, AFifoIsRefusedEvenWithDataWaitingInIt) {
   const auto fifo = folder_.path() / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ::signal(SIGPIPE, SIG_IGN);
-  std::thread writer([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    const std::string chunk(4096, 'z');
-    // Writes until the reader has gone: far more than the limit if it kept reading.
-    for (int i = 0; i < 256; ++i) {
-      if (::write(fd, chunk.data(), chunk.size()) < 0) break;
-    }
-    ::close(fd);
-  });
+  // Held open for reading and writing (which does not wait on Linux), with bytes in it.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::write(held, "zzzz", 4), 4);
   const auto bytes = load_file_bytes(fifo, 100);
-  writer.join();
+  ::close(held);
   ASSERT_FALSE(bytes);
   EXPECT_EQ(bytes.error().to_string(),
-            "Security violation: Content too large: 101 bytes (max: 100 bytes)");
+            "IO error: Not a regular file (a FIFO, socket or device cannot be read as a document)");
 }
 
 }  // namespace

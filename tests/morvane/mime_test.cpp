@@ -413,8 +413,14 @@ TEST_F(MorvaneMime, FileTypeFromExtensionAndContent) {
       {"d.xml", "<?xml version=\"1.0\"?>\n<article xmlns=\"http://docbook.org/ns/docbook\"/>",
        "application/docbook+xml"},
       {"plain.xml", "<?xml version=\"1.0\"?><root/>", "application/xml"},
-      {"p.doctags", "<doctag><text>x</text></doctag>", "application/xml"},  // content wins
-      {"q.doctags", "<?xml version=\"1.0\"?><doctag/>", "application/xml"},
+      // DocTags keep their extension's type when the root element is "doctag"; other XML
+      // under the extension is typed by its content.
+      {"p.doctags", "<doctag><text>x</text></doctag>", "text/vnd.docling.doctags"},
+      {"q.doctags", "<?xml version=\"1.0\"?><!-- made by hand --><doctag/>",
+       "text/vnd.docling.doctags"},
+      {"r.doctags", "<doctags><text>x</text></doctags>", "application/xml"},
+      {"s.doctags", "<root><doctag/></root>", "application/xml"},
+      {"doctag.xml", "<doctag><text>x</text></doctag>", "application/xml"},
       {"empty.pdf", "", "application/pdf"},
       {"notes.md", cut_character, "text/markdown"},
       {"scan.txt", "%PDF-1.4\n", "application/pdf"},

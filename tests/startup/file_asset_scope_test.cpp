@@ -2,6 +2,8 @@
 // everything else, however it is spelled or linked, is refused.
 #include "startup/file_asset_scope.h"
 
+#include "base/percent_encoding.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -108,13 +110,24 @@ TEST_F(FileAssetScope, EverythingElseIsRefused) {
   }
 }
 
-TEST_F(FileAssetScope, EachEscapeIsDecodedOnce) {
-  EXPECT_EQ(percent_decode("a%2fb%2Fc"), "a/b/c");
-  EXPECT_EQ(percent_decode("%252e"), "%2e");
-  EXPECT_EQ(percent_decode("plain"), "plain");
-  EXPECT_FALSE(percent_decode("%").has_value());
-  EXPECT_FALSE(percent_decode("%4").has_value());
-  EXPECT_FALSE(percent_decode("%g0").has_value());
+TEST_F(FileAssetScope, EachEscapeIsDecodedOnceAndAMalformedOneIsRefusedOrKept) {
+  const struct {
+    std::string_view text;
+    std::optional<std::string> refused;  // what an asset path reads as
+    std::string kept;                    // what a file URI reads as
+  } cases[] = {
+      {"a%2fb%2Fc", "a/b/c", "a/b/c"},
+      {"%252e", "%2e", "%2e"},
+      {"plain", "plain", "plain"},
+      {"%", std::nullopt, "%"},
+      {"%4", std::nullopt, "%4"},
+      {"%g0", std::nullopt, "%g0"},
+      {"a%zz%41", std::nullopt, "a%zzA"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(percent_decode(c.text, MalformedEscape::refuse), c.refused) << c.text;
+    EXPECT_EQ(percent_decode(c.text, MalformedEscape::keep_as_text), c.kept) << c.text;
+  }
 }
 
 }  // namespace

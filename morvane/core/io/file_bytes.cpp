@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/regular_file.h"
+
 namespace morvane {
 namespace {
 
@@ -19,11 +21,10 @@ ExtractionError errno_error(int error_number) {
 
 }  // namespace
 
-ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, int extra_flags)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | extra_flags)) {}
-
-ReadOnlyFile::~ReadOnlyFile() {
-  if (fd_ >= 0) ::close(fd_);
+Result<tamrel::UniqueFd> open_read_only_file(const std::filesystem::path& path) {
+  auto opened = tamrel::open_regular_file_for_reading(path);
+  if (!opened) return std::unexpected(ExtractionError::io(IoError::from_error_code(opened.error())));
+  return std::move(*opened);
 }
 
 std::uint64_t max_file_bytes(const ExtractionConfig& config) {
@@ -53,18 +54,17 @@ Result<FileBytes> read_at_most(int fd, std::uint64_t expected_size, std::uint64_
 }
 
 Result<FileBytes> load_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes) {
-  const ReadOnlyFile file(path);
-  if (file.fd() < 0) return std::unexpected(errno_error(errno));
+  auto opened = open_read_only_file(path);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  const tamrel::UniqueFd& file = *opened;
   struct stat status {};
-  if (::fstat(file.fd(), &status) != 0) return std::unexpected(errno_error(errno));
-  if (S_ISDIR(status.st_mode)) return std::unexpected(errno_error(EISDIR));
-  const bool regular = S_ISREG(status.st_mode);
-  const auto reported = regular ? static_cast<std::uint64_t>(status.st_size) : 0;
+  if (::fstat(file.get(), &status) != 0) return std::unexpected(errno_error(errno));
+  const auto reported = static_cast<std::uint64_t>(status.st_size);
   if (reported > max_bytes) {
     return std::unexpected(
         ExtractionError::security(SecurityViolation::content_too_large(reported, max_bytes)));
   }
-  auto bytes = read_at_most(file.fd(), reported, max_bytes);
+  auto bytes = read_at_most(file.get(), reported, max_bytes);
   if (!bytes) return bytes;
   if (bytes->size() > max_bytes) {
     return std::unexpected(

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "morvane/core/config/extraction_config.h"
 #include "morvane/core/error/extraction_error.h"
 
@@ -19,27 +20,18 @@ namespace morvane {
 
 using FileBytes = std::vector<std::uint8_t>;
 
-// A file opened read-only and close-on-exec (plus `extra_flags`, such as O_NONBLOCK), closed on
-// every path out of the owning scope. fd() is negative when the open failed, errno telling why.
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::filesystem::path& path, int extra_flags = 0);
-  ~ReadOnlyFile();
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  [[nodiscard]] int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
+// Opens a regular file read-only and close-on-exec; the descriptor is closed when its owner goes.
+// Opening never waits: a FIFO, socket or device (or a directory) is refused at once with the
+// library's Io error, so detection and extraction cannot block on one.
+Result<tamrel::UniqueFd> open_read_only_file(const std::filesystem::path& path);
 
 // The largest file an extraction reads whole: the effective `security_limits.max_archive_size`.
 std::uint64_t max_file_bytes(const ExtractionConfig& config);
 
 // The whole file. A file larger than `max_bytes` is refused with Security / ContentTooLarge
 // (its size, `max_bytes`): at once when its reported size says so, else once `max_bytes` + 1
-// bytes were read. File-system failures (missing file, a directory, no permission) are Io errors
-// carrying the system's text.
+// bytes were read. File-system failures (missing file, a directory, a FIFO or device, no
+// permission) are Io errors carrying the system's text.
 Result<FileBytes> load_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 // The same read, for the extractors whose own file operation reads through it.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "morvane/core/io/file_bytes.h"
 #include "morvane/core/log/log.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr std::string_view kTarget = "morvane::core::mime";
 constexpr std::string_view kOdfPrefix = "application/vnd.oasis.opendocument.";
+constexpr std::string_view kDocTagsMime = "text/vnd.docling.doctags";
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -109,6 +111,12 @@ bool metadata_readable(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+bool refused_as_not_regular(const ExtractionError& error) {
+  const IoError* io = error.io_error();
+  return io != nullptr && (io->code() == tamrel::not_a_regular_file_error() ||
+                           io->code() == std::error_code(EISDIR, std::system_category()));
+}
+
 // One read call of at most `capacity` bytes (retried only when interrupted).
 std::size_t read_head(int fd, std::uint8_t* out, std::size_t capacity) {
   while (true) {
@@ -173,18 +181,17 @@ void note_content_preferred(const std::filesystem::path& path, std::string_view 
 }
 
 // Steps 5 to 8 of deciding a file's type: the type chosen from the extension type and content.
-std::string choose_by_content(const std::filesystem::path& path, const std::string& extension_mime) {
-  const ReadOnlyFile file(path);
-  if (file.fd() < 0) return extension_mime;
+std::string choose_by_content(const std::filesystem::path& path, const tamrel::UniqueFd& file,
+                              const std::string& extension_mime) {
   std::array<std::uint8_t, MimeDetectionLimits::kFileHeadBytes> head;
-  const std::size_t got = read_head(file.fd(), head.data(), head.size());
+  const std::size_t got = read_head(file.get(), head.data(), head.size());
   if (got == 0) return extension_mime;
   const auto content = detect_zip_container_mime(Bytes(head.data(), got));
   if (!content) return extension_mime;
   const std::string& content_mime = *content;
 
   if (content_mime == "application/zip" || content_mime.starts_with(kOdfPrefix)) {
-    if (const auto container = identify_zip_container_file(file.fd())) {
+    if (const auto container = identify_zip_container_file(file.get())) {
       if (*container == extension_mime) return extension_mime;
       note_content_preferred(path, extension_mime, *container);
       return std::string(*container);
@@ -192,6 +199,14 @@ std::string choose_by_content(const std::filesystem::path& path, const std::stri
   }
 
   if (content_mime == "text/plain") return extension_mime;
+  // DocTags files are XML-shaped by design: XML content under the DocTags extension whose root
+  // element is "doctag" stays DocTags. Every other XML-shaped file keeps the content's answer.
+  if ((content_mime == "text/xml" || content_mime == "application/xml") &&
+      extension_mime == kDocTagsMime) {
+    const auto root = xml_root_start_tag(
+        std::string_view(reinterpret_cast<const char*>(head.data()), got));
+    if (root && xml_tag_name(*root) == "doctag") return extension_mime;
+  }
   if (content_mime == "application/json" && is_json_like_mime(extension_mime)) {
     return extension_mime;
   }
@@ -289,9 +304,13 @@ Result<std::string> detect_or_validate_mime(const std::optional<std::filesystem:
     return std::unexpected(ExtractionError::validation("Must provide either path or mime_type"));
   }
   if (!metadata_readable(*path)) return std::unexpected(file_does_not_exist(*path));
+  // A FIFO, socket, device or directory is refused before anything could wait on it; a file
+  // that exists but cannot be opened is still typed by its extension.
+  auto file = open_read_only_file(*path);
+  if (!file && refused_as_not_regular(file.error())) return std::unexpected(std::move(file.error()));
   auto extension_mime = extension_lookup(*path);
-  if (!extension_mime) return extension_mime;
-  return validate_mime_type(choose_by_content(*path, *extension_mime));
+  if (!extension_mime || !file) return extension_mime;
+  return validate_mime_type(choose_by_content(*path, *file, *extension_mime));
 }
 
 }  // namespace morvane

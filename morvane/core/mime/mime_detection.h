@@ -52,6 +52,13 @@ inline Result<std::string> detect_zip_container_mime(std::string_view bytes) {
 // element namespace, or nothing.
 std::optional<std::string_view> detect_xml_dialect_mime(std::string_view text);
 
+// The root element's start tag, from '<' to its '>' (processing instructions, comments and the
+// DOCTYPE before it skipped), or nothing when the text holds none.
+std::optional<std::string_view> xml_root_start_tag(std::string_view text);
+
+// The element name of a start tag such as "<doctag>" or "<a:b x='1'>" ("doctag", "a:b").
+std::string_view xml_tag_name(std::string_view tag);
+
 // The first DOCTYPE declaration, from "<!DOCTYPE" up to but not including its closing '>'
 // (a '>' inside the bracketed internal subset does not close it).
 std::optional<std::string_view> find_xml_doctype(std::string_view text);

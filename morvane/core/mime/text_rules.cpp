@@ -85,18 +85,8 @@ std::optional<std::string_view> find_xml_doctype(std::string_view text) {
   return text.substr(start, *close - start);
 }
 
-std::optional<std::string_view> detect_xml_dialect_mime(std::string_view text) {
-  if (const auto doctype = find_xml_doctype(text)) {
-    if (doctype->find("//OASIS//DTD DocBook") != std::string_view::npos) {
-      return "application/docbook+xml";
-    }
-    if (doctype->find("//NLM//DTD JATS") != std::string_view::npos ||
-        doctype->find("//NLM//DTD Journal") != std::string_view::npos) {
-      return "application/x-jats+xml";
-    }
-  }
-
-  // The root element: skip processing instructions, comments and declarations.
+std::optional<std::string_view> xml_root_start_tag(std::string_view text) {
+  // Skip processing instructions, comments and declarations.
   auto at = text.find('<');
   while (at != std::string_view::npos &&
          (text.substr(at).starts_with("<?") || text.substr(at).starts_with("<!"))) {
@@ -113,11 +103,30 @@ std::optional<std::string_view> detect_xml_dialect_mime(std::string_view text) {
   if (at == std::string_view::npos) return std::nullopt;
   const auto tag_end = text.find('>', at);
   if (tag_end == std::string_view::npos) return std::nullopt;
-  const std::string_view tag = text.substr(at, tag_end - at + 1);
+  return text.substr(at, tag_end - at + 1);
+}
 
+std::string_view xml_tag_name(std::string_view tag) {
   std::size_t name_end = 1;
   while (name_end < tag.size() && !ends_tag_name(tag[name_end])) ++name_end;
-  const std::string_view name = tag.substr(1, name_end - 1);
+  return tag.substr(1, name_end - 1);
+}
+
+std::optional<std::string_view> detect_xml_dialect_mime(std::string_view text) {
+  if (const auto doctype = find_xml_doctype(text)) {
+    if (doctype->find("//OASIS//DTD DocBook") != std::string_view::npos) {
+      return "application/docbook+xml";
+    }
+    if (doctype->find("//NLM//DTD JATS") != std::string_view::npos ||
+        doctype->find("//NLM//DTD Journal") != std::string_view::npos) {
+      return "application/x-jats+xml";
+    }
+  }
+
+  const auto root = xml_root_start_tag(text);
+  if (!root) return std::nullopt;
+  const std::string_view tag = *root;
+  const std::string_view name = xml_tag_name(tag);
   std::string attribute = "xmlns=";
   if (const auto colon = name.find(':'); colon != std::string_view::npos) {
     attribute = "xmlns:" + std::string(name.substr(0, colon)) + "=";

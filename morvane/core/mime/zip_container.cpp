@@ -16,12 +16,15 @@ namespace morvane {
 namespace {
 
 constexpr std::size_t kEndRecordBytes = 22;
+constexpr std::size_t kZip64LocatorBytes = 20;
+constexpr std::size_t kZip64EndRecordBytes = 56;
 constexpr std::size_t kCentralHeaderBytes = 46;
 constexpr std::string_view kMimetypeName = "mimetype";
 constexpr std::size_t kReadWindow = 64 * 1024;
 
 using mime_bytes::u16le;
 using mime_bytes::u32le;
+using mime_bytes::u64le;
 
 // Sequential reading of the central directory through a window, never past its end.
 class CentralDirectoryCursor {
@@ -245,7 +248,7 @@ ZipArchive open_source(zip_source_t* source) {
   if (source == nullptr) return nullptr;
   zip_error_t error;
   zip_error_init(&error);
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
   zip_error_fini(&error);
   if (archive == nullptr) {
     zip_source_free(source);
@@ -272,6 +275,90 @@ bool FileByteSource::read_at(std::uint64_t offset, std::span<std::uint8_t> out) 
   return pread_fully(fd_, out.data(), out.size(), offset, filled) && filled == out.size();
 }
 
+namespace {
+
+// Where a central directory lies and how many entries it declares.
+struct DirectoryBounds {
+  std::uint64_t entries = 0;
+  std::uint64_t size = 0;
+  std::uint64_t offset = 0;
+};
+
+// The bounds every directory must keep, whichever end record declared it: one disk, entry count
+// and byte size within the limits, and the directory inside the bytes before its end records.
+bool directory_bounds_acceptable(const DirectoryBounds& bounds, std::uint64_t entries_here,
+                                 std::uint64_t this_disk, std::uint64_t directory_disk,
+                                 std::uint64_t ends_at) {
+  if (bounds.entries > ZipLimits::kMaxEntries || entries_here != bounds.entries) return false;
+  if (this_disk != 0 || directory_disk != 0) return false;
+  if (bounds.size > ZipLimits::kMaxCentralDirectoryBytes) return false;
+  return bounds.offset <= ends_at && bounds.size <= ends_at - bounds.offset;
+}
+
+// The directory named by a ZIP64 end record, when a locator stands just before the classic end
+// record at `classic_offset`. libzip follows such a locator to the directory it names, so that
+// directory must keep the same bounds as a classic one. Nothing when there is no locator; false
+// in `acceptable` when the locator or its record is out of bounds.
+std::optional<DirectoryBounds> zip64_directory(ByteSource& source, std::uint64_t classic_offset,
+                                               bool& acceptable) {
+  acceptable = true;
+  if (classic_offset < kZip64LocatorBytes) return std::nullopt;
+  std::array<std::uint8_t, kZip64LocatorBytes> locator{};
+  if (!source.read_at(classic_offset - kZip64LocatorBytes, locator)) return std::nullopt;
+  if (locator[0] != 'P' || locator[1] != 'K' || locator[2] != 6 || locator[3] != 7) {
+    return std::nullopt;
+  }
+  acceptable = false;
+  const std::uint64_t locator_offset = classic_offset - kZip64LocatorBytes;
+  const std::uint64_t record_offset = u64le(locator.data() + 8);
+  if (u32le(locator.data() + 4) != 0 || u32le(locator.data() + 16) > 1) return std::nullopt;
+  if (record_offset > locator_offset || locator_offset - record_offset < kZip64EndRecordBytes) {
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, kZip64EndRecordBytes> record{};
+  if (!source.read_at(record_offset, record)) return std::nullopt;
+  if (record[0] != 'P' || record[1] != 'K' || record[2] != 6 || record[3] != 6) return std::nullopt;
+  const DirectoryBounds bounds{u64le(record.data() + 32), u64le(record.data() + 40),
+                               u64le(record.data() + 48)};
+  if (!directory_bounds_acceptable(bounds, u64le(record.data() + 24), u32le(record.data() + 16),
+                                   u32le(record.data() + 20), record_offset)) {
+    return std::nullopt;
+  }
+  acceptable = true;
+  return bounds;
+}
+
+// Step 4: walk the directory; the running total stays inside its declared size.
+bool central_directory_walk_acceptable(ByteSource& source, const DirectoryBounds& bounds) {
+  CentralDirectoryCursor cursor(source, bounds.offset, bounds.size);
+  std::uint64_t consumed = 0;
+  bool mimetype_seen = false;
+  for (std::uint64_t entry = 0; entry < bounds.entries; ++entry) {
+    if (bounds.size - consumed < kCentralHeaderBytes) return false;
+    const std::uint8_t* header = cursor.view(consumed, kCentralHeaderBytes);
+    if (header == nullptr) return false;
+    if (header[0] != 'P' || header[1] != 'K' || header[2] != 1 || header[3] != 2) return false;
+    const std::uint64_t name_length = u16le(header + 28);
+    const std::uint64_t record_length =
+        kCentralHeaderBytes + name_length + u16le(header + 30) + u16le(header + 32);
+    // 64-bit sums of 16-bit lengths over at most 10,000 entries cannot overflow; the bound
+    // against the declared size is what matters.
+    if (record_length > bounds.size - consumed) return false;
+    if (name_length == kMimetypeName.size()) {
+      const std::uint8_t* name = cursor.view(consumed + kCentralHeaderBytes, kMimetypeName.size());
+      if (name == nullptr) return false;
+      if (std::memcmp(name, kMimetypeName.data(), kMimetypeName.size()) == 0) {
+        if (mimetype_seen) return false;
+        mimetype_seen = true;
+      }
+    }
+    consumed += record_length;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool zip_central_directory_acceptable(ByteSource& source) {
   // Step 1: size bounds, before anything is read.
   const std::uint64_t size = source.size();
@@ -292,45 +379,21 @@ bool zip_central_directory_acceptable(ByteSource& source) {
 
   // Step 3: the record's fields.
   const std::uint8_t* end = tail.data() + record;
-  const std::uint16_t this_disk = u16le(end + 4);
-  const std::uint16_t directory_disk = u16le(end + 6);
-  const std::uint16_t entries_here = u16le(end + 8);
-  const std::uint16_t entries_total = u16le(end + 10);
-  const std::uint32_t directory_size = u32le(end + 12);
-  const std::uint32_t directory_offset = u32le(end + 16);
+  const std::uint64_t record_offset = size - window_size + record;
+  const DirectoryBounds classic{u16le(end + 10), u32le(end + 12), u32le(end + 16)};
   const std::uint16_t comment_length = u16le(end + 20);
-  if (entries_total > ZipLimits::kMaxEntries || entries_here != entries_total) return false;
-  if (this_disk != 0 || directory_disk != 0) return false;
   if (tail.size() - record - comment_length != kEndRecordBytes) return false;
-  if (directory_size > ZipLimits::kMaxCentralDirectoryBytes) return false;
-  if (std::uint64_t{directory_offset} + directory_size > size) return false;
-
-  // Step 4: walk the directory; the running total stays inside its declared size.
-  CentralDirectoryCursor cursor(source, directory_offset, directory_size);
-  std::uint64_t consumed = 0;
-  bool mimetype_seen = false;
-  for (std::uint32_t entry = 0; entry < entries_total; ++entry) {
-    if (directory_size - consumed < kCentralHeaderBytes) return false;
-    const std::uint8_t* header = cursor.view(consumed, kCentralHeaderBytes);
-    if (header == nullptr) return false;
-    if (header[0] != 'P' || header[1] != 'K' || header[2] != 1 || header[3] != 2) return false;
-    const std::uint64_t name_length = u16le(header + 28);
-    const std::uint64_t record_length =
-        kCentralHeaderBytes + name_length + u16le(header + 30) + u16le(header + 32);
-    // 64-bit sums of 16-bit lengths over at most 10,000 entries cannot overflow; the bound
-    // against the declared size is what matters.
-    if (record_length > directory_size - consumed) return false;
-    if (name_length == kMimetypeName.size()) {
-      const std::uint8_t* name = cursor.view(consumed + kCentralHeaderBytes, kMimetypeName.size());
-      if (name == nullptr) return false;
-      if (std::memcmp(name, kMimetypeName.data(), kMimetypeName.size()) == 0) {
-        if (mimetype_seen) return false;
-        mimetype_seen = true;
-      }
-    }
-    consumed += record_length;
+  if (!directory_bounds_acceptable(classic, u16le(end + 8), u16le(end + 4), u16le(end + 6),
+                                   size)) {
+    return false;
   }
-  return true;
+
+  // A ZIP64 locator before the end record names the directory libzip will read instead.
+  bool zip64_acceptable = true;
+  const std::optional<DirectoryBounds> zip64 = zip64_directory(source, record_offset, zip64_acceptable);
+  if (!zip64_acceptable) return false;
+  if (zip64 && !central_directory_walk_acceptable(source, *zip64)) return false;
+  return central_directory_walk_acceptable(source, classic);
 }
 
 std::optional<std::string_view> sniff_zip_entries_mime(std::span<const std::uint8_t> bytes) {

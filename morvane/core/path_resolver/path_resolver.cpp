@@ -135,15 +135,15 @@ struct ImageFile {
   bool over_budget = false;
 };
 
-// Opens the file once without waiting on a FIFO, checks the opened file's type and size, and
+// Opens the file once without waiting on a FIFO (only a regular file opens), checks its size, and
 // reads at most one byte past the limit.
 ImageFile read_image_file(const fs::path& canonical, std::uint64_t budget) {
   ImageFile file;
-  const ReadOnlyFile opened(canonical, O_NONBLOCK);
-  const int fd = opened.fd();
-  if (fd < 0) return file;
+  const auto opened = open_read_only_file(canonical);
+  if (!opened) return file;
+  const int fd = opened->get();
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+  if (::fstat(fd, &status) == 0 &&
       static_cast<std::uint64_t>(status.st_size) <= kMaxLocalImageBytes) {
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > budget) {

@@ -170,49 +170,102 @@ std::optional<std::string> code_language(const std::vector<Token>& tokens, std::
   return std::nullopt;
 }
 
-TableRows read_otsl_rows(const std::vector<Token>& tokens, std::size_t begin, std::size_t end) {
-  TableRows rows;
-  std::vector<std::string> row;
-  const auto cell_above = [&rows](std::size_t column) {
-    if (rows.empty() || column >= rows.back().size()) return std::string();
-    return rows.back()[column];
-  };
-  for (std::size_t i = begin; i < end; ++i) {
-    const Token& token = tokens[i];
-    if (token.kind != TokenKind::Open) continue;
-    if (token.slice == "nl") {
-      rows.push_back(std::move(row));
-      row.clear();
-      continue;
+// A table being read holds views of the input: a merged cell refers to its origin's text rather
+// than copying it, so merging never multiplies memory. The grid is counted as rows x widest row
+// (padding included) and its text by the bytes it will hold once padded, and reading stops as
+// soon as either passes the request's budget, before anything is materialised.
+class OtslTableReader {
+ public:
+  explicit OtslTableReader(const SecurityLimits& limits) : limits_(limits) {}
+
+  Result<TableRows> read(const std::vector<Token>& tokens, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const Token& token = tokens[i];
+      if (token.kind != TokenKind::Open) continue;
+      if (token.slice == "nl") {
+        if (auto ended = end_row(); !ended) return std::unexpected(std::move(ended.error()));
+        continue;
+      }
+      if (token.slice == "caption") break;
+      if (!is_cell_tag(token.slice)) continue;
+      std::string_view text;
+      if (i + 1 < end && tokens[i + 1].kind == TokenKind::Text) {
+        text = tamrel::utf8::trim_white_space(tokens[i + 1].slice);
+        ++i;
+      }
+      const std::string_view cell = token.slice;
+      if (cell == "lcel") {
+        text = row_.empty() ? std::string_view() : row_.back();
+      } else if (cell == "ucel" || (cell == "xcel" && row_.empty())) {
+        text = cell_above(row_.size());
+      } else if (cell == "xcel") {
+        text = row_.back();
+      }
+      row_.push_back(text);
+      row_bytes_ += text.size();
+      if (auto counted = check_budget(rows_.size() + 1, std::max(width_, row_.size()),
+                                      bytes_ + row_bytes_);
+          !counted) {
+        return std::unexpected(std::move(counted.error()));
+      }
     }
-    if (token.slice == "caption") break;
-    if (!is_cell_tag(token.slice)) continue;
-    std::string text;
-    if (i + 1 < end && tokens[i + 1].kind == TokenKind::Text) {
-      text = std::string(tamrel::utf8::trim_white_space(tokens[i + 1].slice));
-      ++i;
+    if (!row_.empty()) {
+      if (auto ended = end_row(); !ended) return std::unexpected(std::move(ended.error()));
     }
-    const std::string_view cell = token.slice;
-    if (cell == "lcel") {
-      row.push_back(row.empty() ? std::string() : row.back());
-    } else if (cell == "ucel" || (cell == "xcel" && row.empty())) {
-      row.push_back(cell_above(row.size()));
-    } else if (cell == "xcel") {
-      row.push_back(row.back());
-    } else {
-      row.push_back(std::move(text));
+    TableRows rows;
+    rows.reserve(rows_.size());
+    for (const auto& views : rows_) {
+      std::vector<std::string>& row = rows.emplace_back();
+      row.reserve(width_);
+      for (const std::string_view text : views) row.emplace_back(text);
+      row.resize(width_);
     }
+    return rows;
   }
-  if (!row.empty()) rows.push_back(std::move(row));
-  std::size_t width = 0;
-  for (const auto& r : rows) width = std::max(width, r.size());
-  for (auto& r : rows) r.resize(width);
-  return rows;
-}
+
+ private:
+  std::string_view cell_above(std::size_t column) const {
+    if (rows_.empty() || column >= rows_.back().size()) return {};
+    return rows_.back()[column];
+  }
+
+  Result<void> end_row() {
+    width_ = std::max(width_, row_.size());
+    bytes_ += row_bytes_;
+    rows_.push_back(std::move(row_));
+    row_.clear();
+    row_bytes_ = 0;
+    return check_budget(rows_.size(), width_, bytes_);
+  }
+
+  Result<void> check_budget(std::uint64_t rows, std::uint64_t width, std::uint64_t bytes) const {
+    const std::uint64_t cells = rows * width;
+    if (cells > limits_.max_table_cells) {
+      return std::unexpected(ExtractionError::security(
+          SecurityViolation::too_many_cells(cells, limits_.max_table_cells)));
+    }
+    if (bytes > limits_.max_content_size) {
+      return std::unexpected(ExtractionError::security(
+          SecurityViolation::content_too_large(bytes, limits_.max_content_size)));
+    }
+    return {};
+  }
+
+  const SecurityLimits& limits_;
+  std::vector<std::vector<std::string_view>> rows_;
+  std::vector<std::string_view> row_;
+  std::size_t width_ = 0;
+  std::uint64_t bytes_ = 0;
+  std::uint64_t row_bytes_ = 0;
+};
 
 class DocTagsReader {
  public:
-  explicit DocTagsReader(const ExtractionConfig* config) : builder_("doctags"), config_(config) {}
+  explicit DocTagsReader(const ExtractionConfig* config)
+      : builder_("doctags"),
+        config_(config),
+        limits_(config != nullptr ? config->security_limits.value_or(SecurityLimits{})
+                                  : SecurityLimits{}) {}
 
   Result<InternalDocument> read(std::string_view text) {
     const std::vector<Token> tokens = tokenize(text);
@@ -239,6 +292,7 @@ class DocTagsReader {
       } else if (token.slice != "doctag" && is_known_doctags_tag(token.slice)) {
         const std::size_t close = find_matching_close(tokens, i, tokens.size());
         read_block(tokens, i, close);
+        if (failure_) return std::unexpected(std::move(*failure_));
         i = close;
       }
       ++i;
@@ -279,7 +333,7 @@ class DocTagsReader {
 
     const std::optional<std::uint32_t> element =
         push_block_element(name, tokens, content_begin, content_end, box);
-    if (caption_text.empty()) return;
+    if (failure_ || caption_text.empty()) return;
     const std::uint32_t caption =
         builder_.push_element(ElementKind::of(InternalElementKind::Paragraph),
                               std::move(caption_text), page_, caption_box, {}, std::nullopt,
@@ -306,9 +360,13 @@ class DocTagsReader {
       return builder_.push_image(std::nullopt, ExtractedImage{}, page_, box);
     }
     if (name == "otsl") {
-      TableRows rows = read_otsl_rows(tokens, begin, end);
-      if (rows.empty()) return std::nullopt;
-      return builder_.push_table(std::move(rows), page_, box);
+      Result<TableRows> rows = OtslTableReader(limits_).read(tokens, begin, end);
+      if (!rows) {
+        failure_ = std::move(rows.error());
+        return std::nullopt;
+      }
+      if (rows->empty()) return std::nullopt;
+      return builder_.push_table(std::move(*rows), page_, box);
     }
     std::string text = collect_block_text(tokens, begin, end);
     if (name == "title") return push(InternalElementKind::Title, std::move(text));
@@ -367,6 +425,8 @@ class DocTagsReader {
 
   InternalDocumentBuilder builder_;
   const ExtractionConfig* config_;
+  SecurityLimits limits_;
+  std::optional<ExtractionError> failure_;  // a table over budget ends the reading
   std::uint32_t page_ = 1;
   std::uint32_t page_count_ = 1;
   bool warned_ = false;
@@ -374,8 +434,8 @@ class DocTagsReader {
 
 }  // namespace
 
-InternalDocument parse_doctags(std::string_view text) {
-  return *DocTagsReader(nullptr).read(text);
+Result<InternalDocument> parse_doctags(std::string_view text) {
+  return DocTagsReader(nullptr).read(text);
 }
 
 Result<InternalDocument> parse_doctags(std::string_view text, const ExtractionConfig& config) {

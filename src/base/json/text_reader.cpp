@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "base/json/string_scan.h"
+#include "base/percent_encoding.h"
 #include "base/utf8.h"
 
 namespace tamrel::json {
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void append_code_point(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -202,7 +196,7 @@ bool TextReader::decode_hex_escape(std::uint16_t& out) {
   }
   std::uint16_t n = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = hex_value(text_[index_]);
+    const int digit = hex_digit_value(text_[index_]);
     ++index_;
     if (digit < 0) return fail(std::string(syntax::invalid_escape));
     n = static_cast<std::uint16_t>((n << 4) | digit);
@@ -483,6 +477,10 @@ bool TextReader::fail_invalid_type(std::string_view expected) {
 
 bool TextReader::parse_value(Value& out) {
   const int c = peek_non_ws();
+  if (c != -1) {
+    if (values_left_ == 0) return fail_peeked("the text holds more values than allowed");
+    --values_left_;
+  }
   switch (c) {
     case -1:
       return fail_peeked(syntax::eof_value);
@@ -683,8 +681,11 @@ bool TextReader::skip_value() {
   }
 }
 
-std::expected<Value, JsonDecodeError> parse(std::string_view text) {
+std::expected<Value, JsonDecodeError> parse(std::string_view text) { return parse(text, UINT64_MAX); }
+
+std::expected<Value, JsonDecodeError> parse(std::string_view text, std::uint64_t max_values) {
   TextReader reader(text);
+  reader.set_value_budget(max_values);
   Value value;
   if (!reader.parse_value(value) || !reader.finish()) return std::unexpected(reader.take_error());
   return value;

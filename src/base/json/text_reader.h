@@ -97,6 +97,10 @@ class TextReader {
 
   // Fails with "invalid type: U, expected W", reading a scalar first to describe it.
   bool fail_invalid_type(std::string_view expected);
+  // Caps how many values parse_value() may read in total (every scalar, array and object
+  // counts, members included); reading fails once the text holds more. Unlimited by default.
+  void set_value_budget(std::uint64_t values) { values_left_ = values; }
+
   // The word for null in those texts (the decoding family's choice; "null" by default).
   void set_null_word(NullWord word) { null_word_ = word; }
 
@@ -114,10 +118,15 @@ class TextReader {
   int depth_ = kDepthBudget;
   bool failed_ = false;
   NullWord null_word_ = NullWord::null;
+  std::uint64_t values_left_ = UINT64_MAX;
   JsonDecodeError error_;
 };
 
 // Parses one JSON text into a value (repeated keys: first position, last value).
 std::expected<Value, JsonDecodeError> parse(std::string_view text);
+
+// The same, refusing a text that holds more than `max_values` values, so that a short text of
+// many small values cannot cost memory out of proportion to a caller's real inputs.
+std::expected<Value, JsonDecodeError> parse(std::string_view text, std::uint64_t max_values);
 
 }  // namespace tamrel::json

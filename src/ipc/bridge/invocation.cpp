@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/json/writer.h"
+#include "ipc/bridge/secret_inputs.h"
 #include "ipc/command_error_record.h"
 #include "logging/diagnostic_event.h"
 
@@ -14,13 +15,24 @@ struct Responder::Call {
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
+  // A destructor must not throw: the log line and the answer's text (built once, on first need)
+  // are each given up when they fail, rather than ending the process.
   ~Call() {
     if (answered.load(std::memory_order_acquire)) return;
-    emit_diagnostic_event(DiagnosticLevel::error, "ipc.execution", "native_command_unanswered",
-                          "A native command call was dropped without an answer.", nullptr);
-    deliver(InvokeAnswer{.kind = InvokeAnswerKind::rejected,
-                         .body = command_error_json(command_layer_errors::panicked()),
-                         .lost = true});
+    try {
+      emit_diagnostic_event(DiagnosticLevel::error, "ipc.execution", "native_command_unanswered",
+                            "A native command call was dropped without an answer.", nullptr);
+    } catch (...) {
+    }
+    try {
+      deliver(InvokeAnswer{.kind = InvokeAnswerKind::rejected, .body = lost_call_answer_text(), .lost = true});
+    } catch (...) {
+    }
+  }
+
+  static const std::string& lost_call_answer_text() {
+    static const std::string text = command_error_json(command_layer_errors::panicked());
+    return text;
   }
 
   void deliver(InvokeAnswer answer) noexcept {
@@ -64,5 +76,14 @@ bool Responder::reject_with_text(std::string_view text) {
 }
 
 bool Responder::answered() const { return call_ && call_->answered.load(std::memory_order_acquire); }
+
+Invocation::~Invocation() {
+  if (!command_input_carries_secret(command)) return;
+  if (auto* tree = std::get_if<json::Value>(&body)) {
+    wipe_value_strings(*tree);
+  } else {
+    wipe_text(std::get<RawBody>(body).bytes);
+  }
+}
 
 }  // namespace tamrel

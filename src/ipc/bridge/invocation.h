@@ -75,6 +75,15 @@ struct Invocation {
   std::string command;
   InvokeBody body;
   Responder responder;
+
+  Invocation(std::string command, InvokeBody body, Responder responder)
+      : command(std::move(command)), body(std::move(body)), responder(std::move(responder)) {}
+  Invocation(const Invocation&) = default;
+  Invocation(Invocation&&) noexcept = default;
+  Invocation& operator=(const Invocation&) = default;
+  Invocation& operator=(Invocation&&) noexcept = default;
+  // The argument tree of a command whose input carries a secret is wiped before it is freed.
+  ~Invocation();
 };
 
 }  // namespace tamrel

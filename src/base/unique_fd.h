@@ -1,4 +1,5 @@
-// An owned file descriptor, closed when the owner goes. Move-only; one thread at a time.
+// An owned file descriptor, closed when the owner goes: the one owner type of the project's
+// descriptors. Move-only; one thread at a time.
 #pragma once
 
 #include <unistd.h>
