@@ -97,14 +97,14 @@ std::optional<int> HeadlessRunner::serve(int input_fd, int signal_fd, NativeComm
     if (secret_seen) {
       // The served lines go with the whole buffer; the unfinished rest moves to a fresh one.
       std::string rest = pending.substr(start);
-      wipe_text(pending);
+      wipe_string(pending);
       pending = std::move(rest);
     } else {
       pending.erase(0, start);
     }
   }
   if (!pending.empty()) serve_line(pending, executor);  // a last line without its line feed
-  if (request_text_names_secret_command(pending)) wipe_text(pending);
+  if (request_text_names_secret_command(pending)) wipe_string(pending);
   return std::nullopt;
 }
 

@@ -11,7 +11,7 @@ namespace tamrel {
 void BridgeIntake::read(const BridgeEndpoint& endpoint, Message message) {
   endpoint.receive(message.caller, message.posted, std::move(message.reply));
   // The text of a request carrying a secret is wiped before it is freed.
-  if (message.posted && request_text_names_secret_command(*message.posted)) wipe_text(*message.posted);
+  if (message.posted && request_text_names_secret_command(*message.posted)) wipe_string(*message.posted);
 }
 
 BridgeIntake::BridgeIntake(const BridgeEndpoint& endpoint) : endpoint_(endpoint) {

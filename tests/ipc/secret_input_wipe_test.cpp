@@ -83,7 +83,7 @@ TEST(Hardening, TheProviderKeyIsWipedFromTheArgumentTreeAndTheRequestText) {
   EXPECT_EQ(key_copies_freed_by([&] {
               std::string held = line;
               ASSERT_TRUE(request_text_names_secret_command(held));
-              wipe_text(held);
+              wipe_string(held);
             }),
             0);
 }

@@ -22,6 +22,32 @@ void set_json_body(HttpRequest& request, const json::Value& body) {
   if (!request.has_header("Content-Type")) request.set_header("Content-Type", "application/json");
 }
 
+// The receive buffer of JSON answers, one per thread and reused: a run of requests then does not
+// allocate and release an answer-sized buffer each time, which would hand the memory back to the
+// system and take it again on every request. A buffer that grew past 1 MiB is released after use.
+class ReceiveBuffer {
+ public:
+  ReceiveBuffer() : text_(buffer()) { text_.clear(); }
+  ~ReceiveBuffer() {
+    if (text_.capacity() > kKeptCapacity) {
+      std::string().swap(text_);
+    } else {
+      text_.clear();
+    }
+  }
+  ReceiveBuffer(const ReceiveBuffer&) = delete;
+  ReceiveBuffer& operator=(const ReceiveBuffer&) = delete;
+  std::string& text() { return text_; }
+
+ private:
+  static constexpr std::size_t kKeptCapacity = std::size_t{1} << 20;
+  static std::string& buffer() {
+    thread_local std::string kept;
+    return kept;
+  }
+  std::string& text_;
+};
+
 // One exchange: head, bounded body, decision. None when the scope was cancelled first.
 std::optional<std::expected<json::Value, SafeAiError>> json_exchange(const ProviderJsonRequest& request,
                                                                      CancellationScope scope) {
@@ -34,7 +60,8 @@ std::optional<std::expected<json::Value, SafeAiError>> json_exchange(const Provi
                         {.scope = std::move(scope), .body_limit = [caller_limit](const ResponseHead& head) {
                            return effective_response_limit(head.status, caller_limit);
                          }});
-  std::string body;
+  ReceiveBuffer receive;
+  std::string& body = receive.text();
   TransferWait wait = transfer.await_head();
   if (wait == TransferWait::ready && transfer.has_head() && !transfer.too_large() && !transfer.failure()) {
     wait = transfer.read_whole_body(body);

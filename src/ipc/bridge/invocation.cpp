@@ -82,7 +82,7 @@ Invocation::~Invocation() {
   if (auto* tree = std::get_if<json::Value>(&body)) {
     wipe_value_strings(*tree);
   } else {
-    wipe_text(std::get<RawBody>(body).bytes);
+    wipe_string(std::get<RawBody>(body).bytes);
   }
 }
 

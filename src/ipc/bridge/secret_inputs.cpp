@@ -1,9 +1,9 @@
 #include "ipc/bridge/secret_inputs.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <array>
+
+#include "base/secret.h"
 
 namespace tamrel {
 namespace {
@@ -29,22 +29,14 @@ bool request_text_names_secret_command(std::string_view request_text) {
   });
 }
 
-void wipe_text(std::string& text) noexcept {
-  // Growing within the capacity does not reallocate, so this reaches every byte the buffer
-  // holds, including what a shorter text left behind.
-  text.resize(text.capacity());
-  OPENSSL_cleanse(text.data(), text.size());
-  text.clear();
-}
-
 void wipe_value_strings(json::Value& value) noexcept {
   if (value.is_string()) {
-    wipe_text(value.as_string());
+    wipe_string(value.as_string());
   } else if (value.is_array()) {
     for (json::Value& element : value.as_array()) wipe_value_strings(element);
   } else if (value.is_object()) {
     for (auto& [key, member] : value.as_object()) {
-      wipe_text(key);
+      wipe_string(key);
       wipe_value_strings(member);
     }
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/json/value.h"
+#include "base/secret.h"
 
 namespace tamrel {
 
@@ -20,8 +21,7 @@ bool command_input_carries_secret(std::string_view command);
 // that must decide before or without parsing it.
 bool request_text_names_secret_command(std::string_view request_text);
 
-// Overwrites every byte a string owns (its whole capacity), then empties it.
-void wipe_text(std::string& text) noexcept;
+// Strings are wiped with wipe_string (base/secret.h).
 
 // Wipes every string of a value tree, object keys included.
 void wipe_value_strings(json::Value& value) noexcept;
