@@ -28,4 +28,9 @@ ProviderRequestProgressHook install_provider_request_progress_hook(ProviderReque
 
 void note_provider_request_progress(const ProviderRequestProgress& progress);
 
+// Counts one recovery of the named reason for the running document task (the same registry's hook).
+using DocumentTaskRecoveryHook = std::function<void(std::string_view reason)>;
+DocumentTaskRecoveryHook install_document_task_recovery_hook(DocumentTaskRecoveryHook hook);
+void record_document_task_recovery(std::string_view reason);
+
 }  // namespace tamrel::ai
