@@ -11,6 +11,7 @@
 
 #include "ai/generation/generation_operation.h"
 #include "ai/generation/generation_progress.h"
+#include "ai/generation/generation_task_context.h"
 #include "ai/generation/native_task_record.h"
 #include "ai/generation/recovery_benefit.h"
 #include "ai/generation/recovery_policy.h"
@@ -204,6 +205,14 @@ TEST_F(RecoveryPolicy, BudgetAllowsTwoReasonsOncePerRoot) {
   // Without a scope every recovery is allowed.
   EXPECT_TRUE(apply_recovery_policy_in_scope(std::nullopt, kStage, std::nullopt, RecoveryReason::TransientTransport, "x"));
   EXPECT_TRUE(apply_recovery_policy_in_scope(std::nullopt, kStage, std::nullopt, RecoveryReason::TransientTransport, "x"));
+}
+
+TEST_F(RecoveryPolicy, TransientRetryReservesThroughTheTaskContext) {
+  EXPECT_TRUE(reserve_transient_recovery("timeout")) << "outside a context the retry is only counted";
+  ScopedGenerationTaskContext context(GenerationTaskContext{scope_, std::string(kStage), key_of('a'), "openai"});
+  EXPECT_TRUE(reserve_transient_recovery("timeout"));
+  EXPECT_FALSE(reserve_transient_recovery("timeout"));
+  EXPECT_FALSE(apply_generation_recovery_policy(scope_, kStage, key_of('a'), RecoveryReason::TransientTransport, "x"));
 }
 
 TEST_F(RecoveryPolicy, SharedRootsShareOneBudget) {
