@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ai/generation/ledger_startup/generation_ledger_startup.h"
 #include "ai/profiles/ai_profile_command_arms.h"
 #include "asset_lifecycle/occlusion_image_command_arms.h"
 #include "authoring/authoring_command_arms.h"
@@ -134,6 +135,7 @@ CommandArmRegistry wire_native_command_arms() {
 
 void wire_startup_recovery_steps(ExternalFileRecovery& recovery) {
   register_editor_draft_recovery_step(recovery);
+  register_generation_ledger_recovery_step(recovery);
 }
 
 }  // namespace tamrel
