@@ -136,10 +136,25 @@ TEST(MorvaneConfigDefaults, DefaultRecordAndItsPositionalBytes) {
             "0a5706c61696ec3c2a4626f7468c2c2c0c0c0c0c0c096a46175746fc064cd03e8c3c303");
   EXPECT_EQ(oracle_count(config), 34U);
   EXPECT_EQ(default_html_conversion_options(), HtmlConversionOptions{});
+}
+
+TEST(MorvaneSecurityLimits, EncodingsAndEffectiveLimits) {
+  SecurityLimits limits;
+  EXPECT_EQ(oracle_count(limits), 10U);
+  EXPECT_EQ(json_of(limits),
+            R"({"max_archive_size":524288000,"max_compression_ratio":100,"max_files_in_archive":10000,)"
+            R"("max_nesting_depth":1024,"max_entity_length":1048576,"max_content_size":104857600,)"
+            R"("max_iterations":10000000,"max_xml_depth":1024,"max_table_cells":100000,"max_pages":null})");
+  EXPECT_EQ(positional_hex(limits),
+            "9ace1f400000" "64" "cd2710" "cd0400" "ce00100000" "ce06400000" "ce00989680" "cd0400"
+            "ce000186a0" "c0");
+  limits.max_pages = 100;
+  EXPECT_TRUE(named_hex(limits).ends_with(hex_str("max_pages") + "64"));
+
+  ExtractionConfig config = default_extraction_config();
   EXPECT_EQ(effective_security_limits(config), SecurityLimits{});
-  ExtractionConfig limited = config;
-  limited.security_limits = SecurityLimits{.max_pages = 5};
-  EXPECT_EQ(effective_security_limits(limited).max_pages, 5U);
+  config.security_limits = SecurityLimits{.max_pages = 5};
+  EXPECT_EQ(effective_security_limits(config).max_pages, 5U);
 }
 
 TEST(MorvaneConfigEncoding, TopLevelMembersAndOmittedFields) {
@@ -355,17 +370,13 @@ TEST(MorvaneConfigEncoding, HtmlAndChunkingRecords) {
   EXPECT_EQ(named_hex(custom), "82a474797065a6637573746f6da86d6f64656c5f6964a178");
 }
 
-TEST(MorvaneConfigEncoding, UrlImagesAndSecurityLimits) {
+TEST(MorvaneConfigEncoding, UrlImagesAndPostProcessor) {
   EXPECT_EQ(oracle_count(default_url_config()), 6U);
   ImageExtractionConfig images;
   EXPECT_EQ(oracle_count(images), 15U);
   EXPECT_NE(json_of(images).find(R"("max_dpi":600,"max_images_per_page":null,"classify")"),
             std::string::npos);
   EXPECT_NE(positional_hex(images).find("cd0258c0"), std::string::npos);
-  SecurityLimits limits;
-  EXPECT_EQ(oracle_count(limits), 10U);
-  EXPECT_TRUE(json_of(limits).ends_with(R"("max_table_cells":100000,"max_pages":null})"));
-  EXPECT_TRUE(positional_hex(limits).ends_with("c0"));
   PostProcessorConfig post;
   EXPECT_EQ(positional_hex(post), "93c2c0c0");
   post.enabled_processors = std::vector<std::string>{};
