@@ -101,8 +101,9 @@ Result<ExtractionResult> extract_guarded(const ExtractionEngine& engine,
     record(engine, "extract_error", std::nullopt, cancelled.to_string());
     return std::unexpected(cancelled);
   }
-  // With a key, the cache's `get` would answer here and `put` would store the result below; no
-  // input has a key in this build (engine_cache_key).
+  // The cache's `get` would answer here for an input with a key (engine_cache_key) and `put`
+  // would store the result below; that round trip needs the result's JSON form, so no seam is
+  // consulted yet.
   auto result = engine_extract_input(std::move(input), config);
   if (!result) {
     record(engine, "extract_error", std::nullopt, result.error().to_string());
