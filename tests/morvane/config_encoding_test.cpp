@@ -365,6 +365,10 @@ TEST(MorvaneConfigEncoding, HtmlAndChunkingRecords) {
   EXPECT_NE(json_of(chunking).find(R"("prepend_heading_context":false,"topic_threshold":0.1,)"),
             std::string::npos);
   EXPECT_NE(positional_hex(chunking).find("c2ca3dcccccda573706c6974"), std::string::npos);
+  chunking.topic_threshold = 2.0F;
+  EXPECT_NE(json_of(chunking).find(R"("topic_threshold":2.0,)"), std::string::npos);
+  chunking.topic_threshold = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_NE(json_of(chunking).find(R"("topic_threshold":null,)"), std::string::npos);
 
   LocalModelSource custom{.kind = LocalModelSource::Custom{.model_id = "x"}};
   EXPECT_EQ(named_hex(custom), "82a474797065a6637573746f6da86d6f64656c5f6964a178");

@@ -80,15 +80,11 @@ class JsonSink final : public Sink {
     before_value();
     tamrel::json::append_number_f64(out, value);
   }
+  // The shortest digits that read back as the same float (not as the same double), laid out
+  // like the 64-bit floats: "0.1", "1.0", "1e16"; null when not finite.
   void f32(float value) override {
     before_value();
-    if (!std::isfinite(value)) {
-      out += "null";
-      return;
-    }
-    char text[32];
-    const auto done = std::to_chars(std::begin(text), std::end(text), value);
-    out.append(text, done.ptr);
+    tamrel::json::append_number_f32(out, value);
   }
   void str(std::string_view text) override {
     before_value();
