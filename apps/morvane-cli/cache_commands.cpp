@@ -127,7 +127,9 @@ int run_cache_key(const std::vector<std::string>& args) {
   }
   if (!path) return usage_error("cache-key needs a FILE");
   const morvane::ExtractionConfig config = config_from_flags(flags);
-  auto settled = morvane::detect_or_validate_mime(std::filesystem::path(*path), mime_type);
+  // A given type is hashed as it stands; without one the type is detected as extraction would.
+  auto settled = mime_type ? morvane::Result<std::string>(*mime_type)
+                           : morvane::detect_or_validate_mime(std::filesystem::path(*path), std::nullopt);
   if (!settled) {
     print_error(settled.error());
     return kExitFailure;
