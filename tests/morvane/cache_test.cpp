@@ -448,6 +448,22 @@ TEST_F(MorvaneCache, HitsThroughTheCodecAndKeepsSecretsOutOfEvents) {
   ASSERT_EQ(hits.size(), 1U);
   EXPECT_EQ(hits[0].target, "morvane::core::extractor::file");
 
+  // A file rewritten after it was hashed is not stored under the old content's key.
+  const auto changing = dir.write("changing.txt", "first\n");
+  set_document_cache_codec({
+      [&](const ExtractedDocument& d) {
+        std::ofstream(changing, std::ios::trunc) << "second, longer\n";
+        return std::optional(bytes_of(d.content));
+      },
+      [](std::span<const std::uint8_t> b) {
+        ExtractedDocument d;
+        d.content = std::string(b.begin(), b.end());
+        return std::optional(d);
+      }});
+  ASSERT_TRUE(extract_file(changing, std::string("text/plain"), config).has_value());
+  const auto stats = scan_cache_directory(process_extraction_cache()->directory()).value();
+  EXPECT_EQ(stats.total_files, 1U);  // only hello.txt's entry
+
   // A time-to-live of 0 skips the cache entirely.
   ExtractionConfig no_ttl = config;
   no_ttl.cache_ttl_secs = 0;

@@ -98,8 +98,10 @@ Result<ExtractedDocument> extract_file(const std::filesystem::path& path,
     }
   }
   auto document = dispatch_to_extractors(path, *settled, effective.get());
-  if (document && cache && file_identity(path) == hashed->identity) {
-    if (auto bytes = encode_document_for_cache(*document)) {
+  if (document && cache) {
+    auto bytes = encode_document_for_cache(*document);
+    // Checked last, just before the write: a file changed since it was hashed is not stored.
+    if (bytes && file_identity(path) == hashed->identity) {
       (void)cache->write(key, std::move(*bytes), path_text, config.cache_namespace,
                          config.cache_ttl_secs);
     }
