@@ -21,6 +21,13 @@
 //   morvane-cli [--log LEVEL] ole FILE              type and size of a compound file's payload
 //   morvane-cli [--log LEVEL] embedded FILE --prefix P --label L [--max-archive-depth N]
 //                                                   the files of a package's embeddings folder
+//   morvane-cli [--log LEVEL] cache-key FILE [--mime TYPE] [flags]
+//                                                   content, configuration and entry-stem keys
+//   morvane-cli [--log LEVEL] engine-key --stdin | --bytes FILE [--mime T] [--name N] [flags]
+//                                                   the engine's key of a bytes input ("-": none)
+//   morvane-cli [--log LEVEL] cache dir|stem|stats|cleanup|write|lookup ...
+//                                                   the process-wide extraction cache (lookup
+//                                                   exits 3 on a miss)
 // extract and zip-check take --limit NAME=VALUE (repeatable): the first gives the configuration
 // the standard security limits, each then sets one of them.
 //
@@ -67,6 +74,7 @@
 #include "morvane/extraction/transform/element_lines.h"
 #include "morvane/plugins/builtin_extractors.h"
 #include "morvane/plugins/registry/extractor_registry.h"
+#include "apps/morvane-cli/cache_commands.h"
 #include "apps/morvane-cli/office_commands.h"
 
 namespace {
@@ -84,7 +92,15 @@ constexpr std::string_view kUsage =
     "                   [--name NAME] [--adapter-config] [--result-format unified|element_based]\n"
     "                   [--output-format NAME] [--structure] [--timeout SECS] [--events]\n"
     "                   [--print content|elements|warnings|structure|pages|meta]...\n"
-    "                   [--limit NAME=VALUE]...\n"
+    "                   [--limit NAME=VALUE]... [--default-config] [--cache]\n"
+    "                   [--cache-namespace NS] [--cache-ttl SECS]\n"
+    "       morvane-cli [--log LEVEL] cache-key FILE [--mime TYPE] [configuration flags]\n"
+    "       morvane-cli [--log LEVEL] engine-key --stdin | --bytes FILE [--mime TYPE] [--name NAME]\n"
+    "                   [configuration flags]\n"
+    "       morvane-cli [--log LEVEL] cache dir | stem KEY | stats\n"
+    "                   | cleanup [--max-age-days D] [--max-size-mb M] [--fraction F]\n"
+    "                   | write KEY [--namespace NS] [--ttl SECS] [--source PATH]\n"
+    "                   | lookup KEY [--namespace NS] [--ttl SECS] [--source PATH]\n"
     "       morvane-cli [--log LEVEL] props [--ods] FILE\n"
     "       morvane-cli [--log LEVEL] zip-check FILE [--limit NAME=VALUE]...\n"
     "       morvane-cli [--log LEVEL] zip-part FILE NAME\n"
@@ -405,9 +421,8 @@ struct ExtractOptions {
   bool from_stdin = false;
   std::optional<std::string> mime_type;
   std::optional<std::string> source_name;
-  bool adapter_config = false;
+  morvane_cli::ConfigFlags config_flags;
   std::optional<morvane::ResultFormat> result_format;
-  std::optional<std::string> output_format;
   bool structure = false;
   std::optional<std::uint64_t> timeout_secs;
   bool events = false;
@@ -425,10 +440,11 @@ std::expected<ExtractOptions, std::string> parse_extract_options(
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
-    if (arg == "--stdin" || arg == "--adapter-config" || arg == "--structure" ||
-        arg == "--events") {
+    auto config_flag = morvane_cli::take_config_flag(args, i, options.config_flags);
+    if (!config_flag) return std::unexpected(config_flag.error());
+    if (*config_flag) continue;
+    if (arg == "--stdin" || arg == "--structure" || arg == "--events") {
       if (arg == "--stdin") options.from_stdin = true;
-      if (arg == "--adapter-config") options.adapter_config = true;
       if (arg == "--structure") options.structure = true;
       if (arg == "--events") options.events = true;
       continue;
@@ -446,8 +462,6 @@ std::expected<ExtractOptions, std::string> parse_extract_options(
       options.mime_type = *given;
     } else if (arg == "--name") {
       options.source_name = *given;
-    } else if (arg == "--output-format") {
-      options.output_format = *given;
     } else if (arg == "--result-format") {
       if (*given == "unified") {
         options.result_format = morvane::ResultFormat::Unified;
@@ -483,17 +497,8 @@ std::expected<ExtractOptions, std::string> parse_extract_options(
 }
 
 morvane::ExtractionConfig extract_config(const ExtractOptions& options) {
-  morvane::ExtractionConfig config;
-  if (options.adapter_config) {
-    config = morvane::build_adapter_extraction_config();
-  } else {
-    config.url.allow_local_file_inputs = true;
-    config.url.allow_file_uris = true;
-  }
+  morvane::ExtractionConfig config = morvane_cli::config_from_flags(options.config_flags);
   if (options.result_format) config.result_format = *options.result_format;
-  if (options.output_format) {
-    config.output_format = morvane::OutputFormat::from_name(*options.output_format);
-  }
   if (options.structure) config.include_document_structure = true;
   if (options.timeout_secs) config.extraction_timeout_secs = *options.timeout_secs;
   if (options.security_limits) config.security_limits = options.security_limits;
@@ -706,5 +711,8 @@ int main(int argc, char** argv) {
   if (command == "xml") return morvane_cli::run_xml(args);
   if (command == "ole") return morvane_cli::run_ole(args);
   if (command == "embedded") return morvane_cli::run_embedded(args);
+  if (command == "cache-key") return morvane_cli::run_cache_key(args);
+  if (command == "engine-key") return morvane_cli::run_engine_key(args);
+  if (command == "cache") return morvane_cli::run_cache(args);
   return usage_error("unknown command " + command);
 }

@@ -1,8 +1,12 @@
 #include "morvane/engine/engine.h"
 
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <new>
 
+#include "base/hash.h"
+#include "morvane/core/config/config_encoding.h"
 #include "morvane/core/extractor/extract.h"
 #include "morvane/core/extractor/interrupt.h"
 #include "morvane/core/mime/magic_signatures.h"
@@ -97,8 +101,9 @@ Result<ExtractionResult> extract_guarded(const ExtractionEngine& engine,
     record(engine, "extract_error", std::nullopt, cancelled.to_string());
     return std::unexpected(cancelled);
   }
-  // With a key, the cache's `get` would answer here and `put` would store the result below; no
-  // input has a key in this build (engine_cache_key).
+  // The cache's `get` would answer here for an input with a key (engine_cache_key) and `put`
+  // would store the result below; that round trip needs the result's JSON form, so no seam is
+  // consulted yet.
   auto result = engine_extract_input(std::move(input), config);
   if (!result) {
     record(engine, "extract_error", std::nullopt, result.error().to_string());
@@ -131,9 +136,27 @@ std::string bytes_input_mime_type(const DocumentExtractorInput& input) {
   return std::string(kOctetStream);
 }
 
-std::optional<std::string> engine_cache_key(const DocumentExtractorInput& /*input*/,
-                                            const ExtractionConfig& /*config*/) {
-  return std::nullopt;
+std::optional<std::string> engine_cache_key(const DocumentExtractorInput& input,
+                                            const ExtractionConfig& config) {
+  if (input.kind == ExtractorInputKind::Uri || !input.bytes) return std::nullopt;
+  const ExtractionConfig input_config =
+      input.config ? apply_config_override(config, *input.config) : config;
+  const auto json = encode_config_json(input_config);
+  if (!json) return std::nullopt;
+  tamrel::Blake3 hasher;
+  hasher.update(std::string_view("morvane-engine-extract-v1"));
+  const std::uint64_t length = input.bytes->size();
+  std::array<std::uint8_t, 8> length_le{};
+  for (std::size_t i = 0; i < 8; ++i) length_le[i] = static_cast<std::uint8_t>(length >> (8 * i));
+  hasher.update(std::span<const std::uint8_t>(length_le));
+  hasher.update(std::span<const std::uint8_t>(*input.bytes));
+  if (input.mime_type) hasher.update(*input.mime_type);
+  hasher.update(std::string_view("\0", 1));
+  if (input.source_name) hasher.update(*input.source_name);
+  hasher.update(std::string_view("\0", 1));
+  hasher.update(*json);
+  const auto digest = hasher.finish();
+  return tamrel::to_hex(std::span<const std::uint8_t>(digest));
 }
 
 Result<ExtractionResult> engine_extract_input(DocumentExtractorInput input,

@@ -69,8 +69,11 @@ Result<ExtractionResult> engine_extract_input(DocumentExtractorInput input,
 // else the magic-number detector's answer for the bytes; else "application/octet-stream".
 std::string bytes_input_mime_type(const DocumentExtractorInput& input);
 
-// The cache key of an input. It hashes the configuration's JSON form, which this build cannot
-// write yet, so there is no key and the cache is never consulted.
+// The cache key of a bytes input: 64 hexadecimal digits of BLAKE3 over
+// "morvane-engine-extract-v1", the content's length (u64, little-endian) and bytes, the MIME type,
+// a zero byte, the source name, a zero byte and the JSON form of the input's configuration (the
+// per-input override applied). None for URI inputs, inputs without bytes, or a configuration that
+// cannot be encoded.
 std::optional<std::string> engine_cache_key(const DocumentExtractorInput& input,
                                             const ExtractionConfig& config);
 

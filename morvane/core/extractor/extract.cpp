@@ -8,7 +8,11 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
+#include "morvane/cache/core/document_codec.h"
+#include "morvane/cache/core/extraction_cache.h"
+#include "morvane/cache/utilities/cache_utilities.h"
 #include "morvane/core/config/concurrency.h"
+#include "morvane/core/extractor/cache_key.h"
 #include "morvane/core/config/worker_pool.h"
 #include "morvane/core/extractor/interrupt.h"
 #include "morvane/core/log/log.h"
@@ -23,6 +27,7 @@ namespace {
 
 constexpr std::string_view kLogTarget = "morvane::core::extractor";
 constexpr std::string_view kOctetStream = "application/octet-stream";
+constexpr std::string_view kFileLogTarget = "morvane::core::extractor::file";
 
 std::string display_path(const std::filesystem::path& path) {
   const std::string& native = path.native();
@@ -69,7 +74,39 @@ Result<ExtractedDocument> extract_file(const std::filesystem::path& path,
   auto settled = detect_or_validate_mime(unicode_path, mime_type);
   if (!settled) return std::unexpected(std::move(settled.error()));
   const EffectiveConfig effective = ensure_page_extraction(config);
-  return dispatch_to_extractors(path, *settled, effective.get());
+  if (!config.use_cache || config.cache_ttl_secs == std::optional<std::uint64_t>(0)) {
+    return dispatch_to_extractors(path, *settled, effective.get());
+  }
+
+  // Cached: the key is the content's hash and the configuration's. The file's identity is taken
+  // from the descriptor that was hashed, so a file changed before the extraction read it is not
+  // stored under the old content's key.
+  auto hashed = hash_file_with_identity(path);
+  if (!hashed) return std::unexpected(std::move(hashed.error()));
+  const std::string key = hashed->hash + "_" + compute_cache_key(config, *settled);
+  const std::optional<std::string> path_text =
+      unicode_path ? std::optional<std::string>(path.native()) : std::nullopt;
+  const ExtractionCache* cache = process_extraction_cache();
+  if (cache) {
+    auto found = cache->lookup(key, path_text, config.cache_namespace, config.cache_ttl_secs);
+    if (found && *found) {
+      if (auto decoded = decode_document_from_cache(**found)) {
+        log::emit(log::Level::Debug, kFileLogTarget, "Extraction cache hit",
+                  {log::field("cache_key", key)});
+        return std::move(*decoded);
+      }
+    }
+  }
+  auto document = dispatch_to_extractors(path, *settled, effective.get());
+  if (document && cache) {
+    auto bytes = encode_document_for_cache(*document);
+    // Checked last, just before the write: a file changed since it was hashed is not stored.
+    if (bytes && file_identity(path) == hashed->identity) {
+      (void)cache->write(key, std::move(*bytes), path_text, config.cache_namespace,
+                         config.cache_ttl_secs);
+    }
+  }
+  return document;
 }
 
 Result<ExtractedDocument> extract_bytes(std::span<const std::uint8_t> content,

@@ -8,8 +8,9 @@
 // Plain calls on the caller's thread, any number at once; they share only the process-wide
 // registries and the worker pool. The caller's configuration is never changed: a configuration
 // that needs changes is copied. The request's deadline and cancellation are checked just before
-// an extractor starts. (The on-disk cache of file extractions arrives with its own module; until
-// then `use_cache` runs as if it were off.)
+// an extractor starts. With `use_cache` on (and a time-to-live other than 0), file extractions go
+// through the process-wide on-disk cache, keyed by content and configuration; cache failures
+// other than an unreadable input never fail the extraction.
 #pragma once
 
 #include <cstdint>
