@@ -248,7 +248,10 @@ ZipArchive open_source(zip_source_t* source) {
   if (source == nullptr) return nullptr;
   zip_error_t error;
   zip_error_init(&error);
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  // No full consistency pass (it reads every entry's local header, several times the cost of
+  // identification): the end records and the central directory are bounded before this open, and
+  // identification reads only directory names.
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
   zip_error_fini(&error);
   if (archive == nullptr) {
     zip_source_free(source);
