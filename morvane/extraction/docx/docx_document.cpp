@@ -1,0 +1,470 @@
+#include "morvane/extraction/docx/docx_document.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "base/utf8.h"
+#include "morvane/types/internal_builder.h"
+
+namespace morvane::docx {
+namespace {
+
+constexpr std::size_t kMaxStyleLookups = 21;
+constexpr std::size_t kMaxPaddedColumnWidth = 256;
+constexpr std::uint64_t kEmuPerPixel = 9'525;
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// "heading 2", "Heading2" -> 2; "title" -> 1.
+std::optional<std::uint8_t> level_from_name(std::string_view name) {
+  const std::string lower = lower_ascii(name);
+  if (lower == "title") return 1;
+  if (!lower.starts_with("heading")) return std::nullopt;
+  std::string_view rest = std::string_view(lower).substr(7);
+  if (rest.starts_with(' ')) rest.remove_prefix(1);
+  if (rest.size() != 1 || rest[0] < '1' || rest[0] > '9') return std::nullopt;
+  return static_cast<std::uint8_t>(rest[0] - '0');
+}
+
+std::size_t count_chars(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+std::string escape_cell(std::string_view cell) {
+  std::string out;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    const char c = cell[i];
+    if (c == '|') {
+      out += "\\|";
+    } else if (c == '\r') {
+      out += "<br>";
+      if (i + 1 < cell.size() && cell[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "<br>";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool is_ordered_format(std::string_view format) { return format != "bullet" && format != "none"; }
+
+struct ListInfo {
+  bool ordered = false;
+  std::int64_t level = 0;
+  std::int64_t start = 1;
+};
+
+std::optional<ListInfo> list_info(const DocxPackage& package, const DocxParagraph& paragraph) {
+  if (!paragraph.num_id || *paragraph.num_id <= 0) return std::nullopt;
+  ListInfo info;
+  info.level = paragraph.ilvl.value_or(0);
+  if (const auto num = package.numbering.find(*paragraph.num_id); num != package.numbering.end()) {
+    if (const auto level = num->second.find(info.level); level != num->second.end()) {
+      info.ordered = is_ordered_format(level->second.format);
+      info.start = level->second.start;
+    }
+  }
+  return info;
+}
+
+template <typename Kind>
+void annotate(std::vector<TextAnnotation>& annotations, std::uint32_t start, std::uint32_t end,
+              Kind kind) {
+  // Merges with an annotation of the same kind ending where this one starts.
+  for (auto& existing : annotations) {
+    if (existing.end == start && existing.kind == AnnotationKind(kind)) {
+      existing.end = end;
+      return;
+    }
+  }
+  annotations.push_back(TextAnnotation{start, end, AnnotationKind(std::move(kind))});
+}
+
+std::uint32_t clamp32(std::size_t value) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(value, UINT32_MAX));
+}
+
+// The paragraph's text with bold, italic, underline, strike-through and link annotations,
+// sorted by start.
+std::pair<std::string, std::vector<TextAnnotation>> annotated_text(const DocxParagraph& paragraph) {
+  std::string text;
+  std::vector<TextAnnotation> annotations;
+  for (const DocxRun& run : paragraph.runs) {
+    const std::uint32_t start = clamp32(text.size());
+    text += run.math_latex ? *run.math_latex : run.text;
+    const std::uint32_t end = clamp32(text.size());
+    if (start == end) continue;
+    if (run.bold) annotate(annotations, start, end, annotation::Bold{});
+    if (run.italic) annotate(annotations, start, end, annotation::Italic{});
+    if (run.underline) annotate(annotations, start, end, annotation::Underline{});
+    if (run.strikethrough) annotate(annotations, start, end, annotation::Strikethrough{});
+    if (run.hyperlink) annotate(annotations, start, end, annotation::Link{*run.hyperlink, {}});
+  }
+  std::stable_sort(annotations.begin(), annotations.end(),
+                   [](const TextAnnotation& a, const TextAnnotation& b) { return a.start < b.start; });
+  return {std::move(text), std::move(annotations)};
+}
+
+std::string wrap_markers(std::string_view text, std::string_view marker) {
+  // Markers go around the text without its surrounding spaces, which stay outside.
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::string(text);
+  const std::size_t last = text.find_last_not_of(" \t");
+  return fmt::format("{}{}{}{}{}", text.substr(0, first), marker,
+                     text.substr(first, last - first + 1), marker, text.substr(last + 1));
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> heading_level(const DocxStyleCatalog& styles,
+                                          std::optional<std::string_view> style_id) {
+  std::optional<std::string> current = style_id ? std::optional<std::string>(*style_id) : std::nullopt;
+  for (std::size_t lookup = 0; current && lookup < kMaxStyleLookups; ++lookup) {
+    const auto found = styles.find(*current);
+    if (found == styles.end()) return level_from_name(*current);
+    if (found->second.name) {
+      if (const auto level = level_from_name(*found->second.name)) return level;
+    }
+    if (const auto level = level_from_name(*current)) return level;
+    current = found->second.based_on;
+  }
+  return std::nullopt;
+}
+
+std::string paragraph_text(const DocxParagraph& paragraph) {
+  std::string text;
+  for (const DocxRun& run : paragraph.runs) text += run.math_latex ? *run.math_latex : run.text;
+  return text;
+}
+
+std::string paragraph_to_markdown(const DocxParagraph& paragraph) {
+  std::string out;
+  std::size_t i = 0;
+  const auto& runs = paragraph.runs;
+  while (i < runs.size()) {
+    // Consecutive runs with the same link form one Markdown link.
+    if (runs[i].hyperlink) {
+      std::string label;
+      const std::string url = *runs[i].hyperlink;
+      while (i < runs.size() && runs[i].hyperlink == url) {
+        label += runs[i].math_latex ? *runs[i].math_latex : runs[i].text;
+        ++i;
+      }
+      out += fmt::format("[{}]({})", label, url);
+      continue;
+    }
+    const DocxRun& run = runs[i++];
+    if (run.math_latex) {
+      out += run.math_display ? fmt::format("$${}$$", *run.math_latex)
+                              : fmt::format("${}$", *run.math_latex);
+      continue;
+    }
+    std::string piece = run.text;
+    if (run.strikethrough) piece = wrap_markers(piece, "~~");
+    if (run.italic) piece = wrap_markers(piece, "*");
+    if (run.bold) piece = wrap_markers(piece, "**");
+    out += piece;
+  }
+  return out;
+}
+
+std::vector<std::vector<std::string>> collect_row_cell_texts(const DocxTable& table) {
+  std::vector<std::vector<std::string>> rows;
+  for (const DocxTableRow& row : table.rows) {
+    std::vector<std::string> cells;
+    for (const DocxTableCell& cell : row.cells) {
+      std::string text;
+      const bool continued = cell.properties && cell.properties->v_merge == "continue";
+      if (!continued) {
+        for (const DocxParagraph& paragraph : cell.paragraphs) {
+          const std::string piece = paragraph_text(paragraph);
+          if (piece.empty()) continue;
+          if (!text.empty()) text += ' ';
+          text += piece;
+        }
+      }
+      cells.push_back(std::move(text));
+      const std::uint32_t span = cell.properties ? cell.properties->grid_span : 1;
+      for (std::uint32_t extra = 1; extra < span; ++extra) cells.emplace_back();
+    }
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+std::string render_markdown_table_text(const std::vector<std::vector<std::string>>& rows) {
+  std::size_t columns = 0;
+  for (const auto& row : rows) columns = std::max(columns, row.size());
+  if (columns == 0) return {};
+  std::vector<std::vector<std::string>> escaped;
+  std::vector<std::size_t> widths(columns, 3);
+  for (const auto& row : rows) {
+    std::vector<std::string> cells;
+    for (std::size_t c = 0; c < columns; ++c) {
+      cells.push_back(c < row.size() ? escape_cell(row[c]) : std::string());
+      widths[c] = std::max(widths[c], count_chars(cells.back()));
+    }
+    escaped.push_back(std::move(cells));
+  }
+  const auto padded = [&](std::string_view cell, std::size_t column) {
+    std::string out(cell);
+    if (widths[column] <= kMaxPaddedColumnWidth) out.append(widths[column] - count_chars(cell), ' ');
+    return out;
+  };
+  std::string out;
+  for (std::size_t r = 0; r < escaped.size(); ++r) {
+    out += '|';
+    for (std::size_t c = 0; c < columns; ++c) out += " " + padded(escaped[r][c], c) + " |";
+    out += '\n';
+    if (r == 0) {
+      out += '|';
+      for (std::size_t c = 0; c < columns; ++c) {
+        const std::size_t dashes = widths[c] <= kMaxPaddedColumnWidth ? widths[c] : 3;
+        out += " " + std::string(dashes, '-') + " |";
+      }
+      out += '\n';
+    }
+  }
+  out.pop_back();
+  return out;
+}
+
+std::pair<std::size_t, std::size_t> document_text_trim_span(std::string_view text) {
+  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::size_t start = 0;
+  while (start < text.size() && is_space(text[start])) ++start;
+  std::size_t end = text.size();
+  while (end > start && is_space(text[end - 1])) --end;
+  return {start, end - start};
+}
+
+DocxContentText render_docx_content(const DocxPackage& package, const DocxBuildSettings& settings) {
+  DocxContentText content;
+  content.drawing_offsets.assign(package.body.drawings.size(), 0);
+  std::string& out = content.text;
+  std::vector<std::int64_t> counters(9, 0);
+  std::optional<std::int64_t> last_num;
+  bool in_list = false;
+
+  const auto block_gap = [&]() {
+    if (out.empty() || out.ends_with('\f')) return;
+    if (!out.ends_with("\n\n")) out += out.ends_with('\n') ? "\n" : "\n\n";
+  };
+  for (const DocxBodyElement& element : package.body.elements) {
+    if (const auto* p = std::get_if<BodyParagraph>(&element)) {
+      const DocxParagraph& paragraph = package.body.paragraphs[p->index];
+      const std::string text =
+          settings.markdown ? paragraph_to_markdown(paragraph) : paragraph_text(paragraph);
+      if (const auto list = list_info(package, paragraph)) {
+        if (!in_list) block_gap();
+        else if (!out.ends_with('\n') && !out.empty() && !out.ends_with('\f')) out += '\n';
+        const auto level = static_cast<std::size_t>(std::clamp<std::int64_t>(list->level, 0, 8));
+        if (last_num != paragraph.num_id) std::fill(counters.begin(), counters.end(), 0);
+        std::fill(counters.begin() + static_cast<std::ptrdiff_t>(level) + 1, counters.end(), 0);
+        if (counters[level] == 0) counters[level] = list->start - 1;
+        ++counters[level];
+        last_num = paragraph.num_id;
+        if (settings.markdown) {
+          out += std::string(level * 2, ' ');
+          out += list->ordered ? fmt::format("{}. ", counters[level]) : std::string("- ");
+        }
+        out += text;
+        in_list = true;
+        continue;
+      }
+      in_list = false;
+      if (text.empty()) continue;
+      block_gap();
+      const auto level = heading_level(package.styles, paragraph.style_id);
+      if (settings.markdown && level) out += std::string(*level, '#') + " ";
+      out += text;
+    } else if (const auto* t = std::get_if<BodyTable>(&element)) {
+      in_list = false;
+      const auto rows = collect_row_cell_texts(package.body.tables[t->index]);
+      if (rows.empty()) continue;
+      block_gap();
+      if (settings.markdown) {
+        out += render_markdown_table_text(rows);
+      } else {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+          if (r > 0) out += '\n';
+          for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            if (c > 0) out += ' ';
+            out += rows[r][c];
+          }
+        }
+      }
+    } else if (const auto* d = std::get_if<BodyDrawing>(&element)) {
+      content.drawing_offsets[d->index] = out.size();
+      const DocxDrawing& drawing = package.body.drawings[d->index];
+      if (drawing.text_box_text) {
+        in_list = false;
+        block_gap();
+        out += *drawing.text_box_text;
+      }
+    } else {
+      in_list = false;
+      while (out.ends_with('\n')) out.pop_back();
+      out += '\f';
+    }
+  }
+  for (const auto* notes : {&package.footnotes, &package.endnotes}) {
+    for (const DocxNote& note : *notes) {
+      std::string text;
+      for (const auto& paragraph : note.content.paragraphs) {
+        const std::string piece =
+            settings.markdown ? paragraph_to_markdown(paragraph) : paragraph_text(paragraph);
+        if (piece.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += piece;
+      }
+      if (text.empty()) continue;
+      block_gap();
+      out += fmt::format("[^{}]: {}", note.id, text);
+    }
+  }
+  const auto [start, length] = document_text_trim_span(out);
+  for (auto& offset : content.drawing_offsets) {
+    offset = offset > start ? std::min(offset - start, length) : 0;
+  }
+  out = out.substr(start, length);
+  return content;
+}
+
+InternalDocument build_docx_document(const DocxPackage& package, const DocxBuildSettings& settings) {
+  (void)settings;
+  InternalDocumentBuilder builder("docx");
+  std::vector<bool> open_lists;  // ordered flag of each open list level
+  const auto close_lists = [&](std::size_t keep) {
+    while (open_lists.size() > keep) {
+      builder.push_list_end();
+      open_lists.pop_back();
+    }
+  };
+  const auto push_paragraph = [&](const DocxParagraph& paragraph, ContentLayer layer,
+                                   bool allow_structure) {
+    auto [text, annotations] = annotated_text(paragraph);
+    if (allow_structure) {
+      if (const auto list = list_info(package, paragraph)) {
+        const auto depth = static_cast<std::size_t>(std::clamp<std::int64_t>(list->level, 0, 8)) + 1;
+        close_lists(depth);
+        if (open_lists.size() == depth && open_lists.back() != list->ordered) close_lists(depth - 1);
+        while (open_lists.size() < depth) {
+          builder.push_list_start(list->ordered);
+          open_lists.push_back(list->ordered);
+        }
+        const std::uint32_t index =
+            builder.push_element(ElementKind::list_item(list->ordered), std::move(text), std::nullopt,
+                                 std::nullopt, std::move(annotations), std::nullopt, std::nullopt);
+        builder.document().elements[index].content_layer = layer;
+        return;
+      }
+      close_lists(0);
+    }
+    if (text.empty()) return;
+    if (allow_structure) {
+      if (const auto level = heading_level(package.styles, paragraph.style_id)) {
+        const std::uint32_t index = builder.push_heading(*level, std::move(text), std::nullopt);
+        builder.set_element_annotations(index, std::move(annotations));
+        return;
+      }
+    }
+    const std::uint32_t index =
+        builder.push_element(ElementKind::of(InternalElementKind::Paragraph), std::move(text),
+                             std::nullopt, std::nullopt, std::move(annotations), std::nullopt,
+                             std::nullopt);
+    builder.document().elements[index].content_layer = layer;
+  };
+
+  for (const DocxBodyElement& element : package.body.elements) {
+    if (const auto* p = std::get_if<BodyParagraph>(&element)) {
+      push_paragraph(package.body.paragraphs[p->index], ContentLayer::Body, true);
+    } else if (const auto* t = std::get_if<BodyTable>(&element)) {
+      close_lists(0);
+      auto rows = collect_row_cell_texts(package.body.tables[t->index]);
+      if (!rows.empty()) builder.push_table(std::move(rows), std::nullopt);
+    } else if (const auto* d = std::get_if<BodyDrawing>(&element)) {
+      const DocxDrawing& drawing = package.body.drawings[d->index];
+      if (drawing.text_box_text) {
+        close_lists(0);
+        builder.push_element(ElementKind::of(InternalElementKind::Paragraph),
+                             *drawing.text_box_text, std::nullopt, std::nullopt, {}, std::nullopt,
+                             std::nullopt);
+      }
+    } else {
+      close_lists(0);
+      builder.push_page_break();
+    }
+  }
+  close_lists(0);
+  for (const auto& [parts, layer] : {std::pair{&package.headers, ContentLayer::Header},
+                                     std::pair{&package.footers, ContentLayer::Footer}}) {
+    for (const DocxHeaderFooter& part : *parts) {
+      for (const DocxParagraph& paragraph : part.content.paragraphs) {
+        push_paragraph(paragraph, layer, false);
+      }
+    }
+  }
+  for (const auto* notes : {&package.footnotes, &package.endnotes}) {
+    for (const DocxNote& note : *notes) {
+      std::string text;
+      for (const auto& paragraph : note.content.paragraphs) {
+        const std::string piece = paragraph_text(paragraph);
+        if (piece.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += piece;
+      }
+      if (!text.empty()) builder.push_footnote_definition(std::move(text), note.id, std::nullopt);
+    }
+  }
+  for (const DocxComment& comment : package.comments) {
+    std::string text;
+    for (const auto& paragraph : comment.content.paragraphs) {
+      const std::string piece = paragraph_text(paragraph);
+      if (piece.empty()) continue;
+      if (!text.empty()) text += ' ';
+      text += piece;
+    }
+    if (text.empty()) continue;
+    builder.push_element(ElementKind::of(InternalElementKind::CommentDefinition), std::move(text),
+                         std::nullopt, std::nullopt, {}, std::nullopt, comment.id);
+  }
+  // Hyperlinks of the body, in order, each URL with the text it was written on.
+  for (const DocxParagraph& paragraph : package.body.paragraphs) {
+    std::size_t i = 0;
+    while (i < paragraph.runs.size()) {
+      if (!paragraph.runs[i].hyperlink) {
+        ++i;
+        continue;
+      }
+      const std::string url = *paragraph.runs[i].hyperlink;
+      std::string label;
+      while (i < paragraph.runs.size() && paragraph.runs[i].hyperlink == url) {
+        label += paragraph.runs[i].text;
+        ++i;
+      }
+      ExtractedUri uri;
+      uri.url = url;
+      if (!label.empty()) uri.label = std::move(label);
+      uri.kind = url.starts_with('#') ? UriKind::Anchor : UriKind::Hyperlink;
+      builder.push_uri(std::move(uri));
+    }
+  }
+  for (const auto& warning : package.warnings) builder.push_processing_warning(warning);
+  (void)kEmuPerPixel;
+  return build_internal_document(std::move(builder));
+}
+
+}  // namespace morvane::docx
