@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxStyleLookups = 21;
 constexpr std::size_t kMaxPaddedColumnWidth = 256;
-constexpr std::uint64_t kEmuPerPixel = 9'525;
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
@@ -127,6 +126,42 @@ std::string wrap_markers(std::string_view text, std::string_view marker) {
 }
 
 }  // namespace
+
+DocumentRevision to_document_revision(const DocxRevision& change) {
+  DocumentRevision revision;
+  revision.revision_id = change.id;
+  revision.author = change.author;
+  revision.timestamp = change.date;
+  RevisionAnchor anchor;
+  anchor.kind = RevisionAnchor::Kind::Paragraph;
+  anchor.index = change.paragraph_index;
+  revision.anchor = anchor;
+  switch (change.kind) {
+    case DocxRevisionKind::Insertion:
+    case DocxRevisionKind::Deletion: {
+      revision.kind = change.kind == DocxRevisionKind::Insertion ? RevisionKind::Insertion
+                                                                 : RevisionKind::Deletion;
+      const DiffLine::Kind line_kind = change.kind == DocxRevisionKind::Insertion
+                                           ? DiffLine::Kind::Added
+                                           : DiffLine::Kind::Removed;
+      std::size_t at = 0;
+      while (at <= change.text.size() && !change.text.empty()) {
+        const std::size_t end = std::min(change.text.find('\n', at), change.text.size());
+        revision.delta.content.push_back(DiffLine{line_kind, change.text.substr(at, end - at)});
+        at = end + 1;
+      }
+      break;
+    }
+    case DocxRevisionKind::FormatChange:
+      revision.kind = RevisionKind::FormatChange;
+      for (const auto& property : change.properties) {
+        revision.delta.property_changes.push_back(
+            PropertyChange{property.name, property.from, property.to});
+      }
+      break;
+  }
+  return revision;
+}
 
 std::optional<std::uint8_t> heading_level(const DocxStyleCatalog& styles,
                                           std::optional<std::string_view> style_id) {
@@ -426,7 +461,10 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
         if (!text.empty()) text += ' ';
         text += piece;
       }
-      if (!text.empty()) builder.push_footnote_definition(std::move(text), note.id, std::nullopt);
+      if (text.empty()) continue;
+      const std::uint32_t index =
+          builder.push_footnote_definition(std::move(text), note.id, std::nullopt);
+      builder.document().elements[index].content_layer = ContentLayer::Footnote;
     }
   }
   for (const DocxComment& comment : package.comments) {
@@ -438,8 +476,11 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
       text += piece;
     }
     if (text.empty()) continue;
-    builder.push_element(ElementKind::of(InternalElementKind::CommentDefinition), std::move(text),
-                         std::nullopt, std::nullopt, {}, std::nullopt, comment.id);
+    const std::uint32_t index =
+        builder.push_element(ElementKind::of(InternalElementKind::CommentDefinition),
+                             std::move(text), std::nullopt, std::nullopt, {}, std::nullopt,
+                             comment.id);
+    builder.document().elements[index].content_layer = ContentLayer::Footnote;
   }
   // Hyperlinks of the body, in order, each URL with the text it was written on.
   for (const DocxParagraph& paragraph : package.body.paragraphs) {
@@ -463,7 +504,13 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
     }
   }
   for (const auto& warning : package.warnings) builder.push_processing_warning(warning);
-  (void)kEmuPerPixel;
+  if (!package.body.revisions.empty()) {
+    std::vector<DocumentRevision> revisions;
+    for (const DocxRevision& change : package.body.revisions) {
+      revisions.push_back(to_document_revision(change));
+    }
+    builder.document().revisions = std::move(revisions);
+  }
   return build_internal_document(std::move(builder));
 }
 

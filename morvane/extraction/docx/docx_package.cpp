@@ -206,6 +206,27 @@ std::optional<std::int64_t> part_number(std::string_view name, std::string_view 
   return parse_int(digits);
 }
 
+// The entry count and each entry's declared size, checked before the whole-archive limits so
+// that these two faults are named precisely.
+DocxResult<void> check_package_entries(const ZipArchive& archive, const SecurityLimits& limits) {
+  const std::uint64_t count = archive.entry_count();
+  if (count > limits.max_files_in_archive) {
+    return std::unexpected(docx_failure(DocxPackageError::security_limit(
+        fmt::format("Archive contains {} entries, exceeds limit of {}", count,
+                    limits.max_files_in_archive))));
+  }
+  for (std::uint64_t index = 0; index < count; ++index) {
+    const auto info = archive.entry_info(index);
+    if (!info) continue;  // left to validate_archive_limits, which names unreadable entries
+    if (info->size > kMaxPackagePartBytes) {
+      return std::unexpected(docx_failure(DocxPackageError::security_limit(
+          fmt::format("File '{}' uncompressed size {} bytes exceeds limit of {} bytes", info->name,
+                      info->size, kMaxPackagePartBytes))));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<std::string> list_header_footer_parts(std::span<const std::string> entry_names) {
@@ -230,6 +251,9 @@ DocxResult<DocxPackage> parse_docx_package(std::span<const std::uint8_t> bytes,
   auto archive = ZipArchive::open_memory(bytes);
   if (!archive) return std::unexpected(docx_failure(DocxPackageError::zip(archive.error())));
   const SecurityLimits limits = config.security_limits.value_or(SecurityLimits{});
+  if (auto checked = check_package_entries(*archive, limits); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
   if (auto checked = validate_archive_limits(limits, *archive); !checked) {
     return std::unexpected(docx_security_failure(checked.error()));
   }
