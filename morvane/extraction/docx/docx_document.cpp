@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -18,17 +19,6 @@ std::string lower_ascii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-// "heading 2", "Heading2" -> 2; "title" -> 1.
-std::optional<std::uint8_t> level_from_name(std::string_view name) {
-  const std::string lower = lower_ascii(name);
-  if (lower == "title") return 1;
-  if (!lower.starts_with("heading")) return std::nullopt;
-  std::string_view rest = std::string_view(lower).substr(7);
-  if (rest.starts_with(' ')) rest.remove_prefix(1);
-  if (rest.size() != 1 || rest[0] < '1' || rest[0] > '9') return std::nullopt;
-  return static_cast<std::uint8_t>(rest[0] - '0');
 }
 
 std::size_t count_chars(std::string_view text) {
@@ -165,15 +155,45 @@ DocumentRevision to_document_revision(const DocxRevision& change) {
 
 std::optional<std::uint8_t> heading_level(const DocxStyleCatalog& styles,
                                           std::optional<std::string_view> style_id) {
-  std::optional<std::string> current = style_id ? std::optional<std::string>(*style_id) : std::nullopt;
-  for (std::size_t lookup = 0; current && lookup < kMaxStyleLookups; ++lookup) {
-    const auto found = styles.find(*current);
-    if (found == styles.end()) return level_from_name(*current);
-    if (found->second.name) {
-      if (const auto level = level_from_name(*found->second.name)) return level;
+  if (!style_id) return std::nullopt;
+  std::string current(*style_id);
+  for (std::size_t lookup = 0; !styles.empty() && lookup < kMaxStyleLookups; ++lookup) {
+    const auto found = styles.find(current);
+    if (found == styles.end()) break;
+    const DocxStyle& style = found->second;
+    if (style.outline_level) {
+      return static_cast<std::uint8_t>(std::min<std::uint32_t>(*style.outline_level + 1, 6));
     }
-    if (const auto level = level_from_name(*current)) return level;
-    current = found->second.based_on;
+    if (style.name == "Title" || style.name == "title") return 1;
+    if (!style.based_on) break;
+    current = *style.based_on;
+  }
+  // The paragraph's own id decides when the style chain did not.
+  std::string_view id = *style_id;
+  if (id.size() == 5) return id == "Title" ? std::optional<std::uint8_t>(1) : std::nullopt;
+  if (id.size() < 7 || !(id.starts_with("Heading") || id.starts_with("heading"))) return std::nullopt;
+  while (id.starts_with("Heading")) id.remove_prefix(7);
+  while (id.starts_with("heading")) id.remove_prefix(7);
+  if (id.starts_with('+')) id.remove_prefix(1);
+  if (id.empty() || id.size() > 3 ||
+      !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const int level = std::stoi(std::string(id));
+  if (level < 1 || level > 6) return std::nullopt;
+  return static_cast<std::uint8_t>(level);
+}
+
+// The display name of a style: its own name or the first name up its based-on chain.
+std::optional<std::string> resolve_style_name(const DocxStyleCatalog& styles,
+                                              std::string_view style_id) {
+  std::string current(style_id);
+  for (std::size_t lookup = 0; lookup < kMaxStyleLookups; ++lookup) {
+    const auto found = styles.find(current);
+    if (found == styles.end()) return std::nullopt;
+    if (found->second.name) return found->second.name;
+    if (!found->second.based_on) return std::nullopt;
+    current = *found->second.based_on;
   }
   return std::nullopt;
 }
@@ -277,7 +297,9 @@ std::string render_markdown_table_text(const std::vector<std::vector<std::string
 }
 
 std::pair<std::size_t, std::size_t> document_text_trim_span(std::string_view text) {
-  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   std::size_t start = 0;
   while (start < text.size() && is_space(text[start])) ++start;
   std::size_t end = text.size();
@@ -289,85 +311,127 @@ DocxContentText render_docx_content(const DocxPackage& package, const DocxBuildS
   DocxContentText content;
   content.drawing_offsets.assign(package.body.drawings.size(), 0);
   std::string& out = content.text;
-  std::vector<std::int64_t> counters(9, 0);
-  std::optional<std::int64_t> last_num;
-  bool in_list = false;
+  // Ordered-list counters per (numbering id, level), running across the whole document.
+  std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> counters;
+  bool in_list = false;  // the previous paragraph was a list item
 
-  const auto block_gap = [&]() {
-    if (out.empty() || out.ends_with('\f')) return;
-    if (!out.ends_with("\n\n")) out += out.ends_with('\n') ? "\n" : "\n\n";
+  // Makes the output end with an empty line; nothing at the start or right after a page break.
+  const auto blank_line = [&]() {
+    if (out.empty() || out.ends_with('\f') || out.ends_with("\n\n")) return;
+    out += out.ends_with('\n') ? "\n" : "\n\n";
   };
+  const auto render_text = [&](const DocxParagraph& paragraph) {
+    return settings.markdown ? paragraph_to_markdown(paragraph) : paragraph_text(paragraph);
+  };
+  const auto markdown_paragraph = [&](const DocxParagraph& paragraph) {
+    const bool numbered = paragraph.num_id.has_value();
+    if (numbered != in_list) blank_line();
+    std::string line = paragraph_to_markdown(paragraph);
+    if (const auto level = heading_level(package.styles, paragraph.style_id)) {
+      line = std::string(*level, '#') + " " + line;
+    } else if (paragraph.num_id && paragraph.ilvl) {
+      const std::string indent(static_cast<std::size_t>(*paragraph.ilvl) * 2, ' ');
+      const auto list = list_info(package, paragraph);
+      if (list && list->ordered) {
+        const std::int64_t count = ++counters[{*paragraph.num_id, *paragraph.ilvl}];
+        line = fmt::format("{}{}. {}", indent, count, line);
+      } else {
+        line = indent + "- " + line;
+      }
+    }
+    if (!line.empty()) {
+      if (!numbered) {
+        blank_line();
+        const std::string style = lower_ascii(paragraph.style_id.value_or(""));
+        if (style.find("quote") != std::string::npos) out += "> ";
+      } else if (in_list && !out.empty() && !out.ends_with('\f')) {
+        out += '\n';
+      }
+      out += line;
+    }
+    in_list = numbered;
+  };
+
   for (const DocxBodyElement& element : package.body.elements) {
     if (const auto* p = std::get_if<BodyParagraph>(&element)) {
+      if (p->index >= package.body.paragraphs.size()) continue;
       const DocxParagraph& paragraph = package.body.paragraphs[p->index];
-      const std::string text =
-          settings.markdown ? paragraph_to_markdown(paragraph) : paragraph_text(paragraph);
-      if (const auto list = list_info(package, paragraph)) {
-        if (!in_list) block_gap();
-        else if (!out.ends_with('\n') && !out.empty() && !out.ends_with('\f')) out += '\n';
-        const auto level = static_cast<std::size_t>(std::clamp<std::int64_t>(list->level, 0, 8));
-        if (last_num != paragraph.num_id) std::fill(counters.begin(), counters.end(), 0);
-        std::fill(counters.begin() + static_cast<std::ptrdiff_t>(level) + 1, counters.end(), 0);
-        if (counters[level] == 0) counters[level] = list->start - 1;
-        ++counters[level];
-        last_num = paragraph.num_id;
-        if (settings.markdown) {
-          out += std::string(level * 2, ' ');
-          out += list->ordered ? fmt::format("{}. ", counters[level]) : std::string("- ");
-        }
-        out += text;
-        in_list = true;
+      if (settings.markdown) {
+        markdown_paragraph(paragraph);
         continue;
       }
-      in_list = false;
+      const std::string text = paragraph_text(paragraph);
       if (text.empty()) continue;
-      block_gap();
-      const auto level = heading_level(package.styles, paragraph.style_id);
-      if (settings.markdown && level) out += std::string(*level, '#') + " ";
+      blank_line();
       out += text;
     } else if (const auto* t = std::get_if<BodyTable>(&element)) {
-      in_list = false;
-      const auto rows = collect_row_cell_texts(package.body.tables[t->index]);
-      if (rows.empty()) continue;
-      block_gap();
+      if (t->index >= package.body.tables.size()) continue;
+      blank_line();
+      std::vector<std::vector<std::string>> rows;
+      for (const DocxTableRow& row : package.body.tables[t->index].rows) {
+        std::vector<std::string> cells;
+        for (const DocxTableCell& cell : row.cells) {
+          std::string text;
+          if (!(cell.properties && cell.properties->v_merge == "continue")) {
+            for (const DocxParagraph& paragraph : cell.paragraphs) {
+              if (!text.empty()) text += ' ';
+              text += render_text(paragraph);
+            }
+            const auto [start, length] = document_text_trim_span(text);
+            text = text.substr(start, length);
+          }
+          cells.push_back(std::move(text));
+          const std::uint32_t span = cell.properties ? cell.properties->grid_span : 1;
+          for (std::uint32_t extra = 1; extra < span; ++extra) cells.emplace_back();
+        }
+        rows.push_back(std::move(cells));
+      }
       if (settings.markdown) {
         out += render_markdown_table_text(rows);
+        out += '\n';
+        in_list = false;
       } else {
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-          if (r > 0) out += '\n';
-          for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            if (c > 0) out += ' ';
-            out += rows[r][c];
+        for (const auto& row : rows) {
+          for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) out += '\t';
+            out += row[c];
           }
+          out += '\n';
         }
       }
     } else if (const auto* d = std::get_if<BodyDrawing>(&element)) {
+      if (d->index >= package.body.drawings.size()) continue;
       content.drawing_offsets[d->index] = out.size();
       const DocxDrawing& drawing = package.body.drawings[d->index];
-      if (drawing.text_box_text) {
-        in_list = false;
-        block_gap();
-        out += *drawing.text_box_text;
+      if (settings.markdown) {
+        if (drawing.image_rel_id) {
+          in_list = false;
+          if (settings.inject_placeholders) {
+            blank_line();
+            out += "![" + drawing.description.value_or("") + "](image)\n";
+          }
+        }
+      } else if (drawing.description && !drawing.description->empty()) {
+        blank_line();
+        out += *drawing.description;
       }
     } else {
-      in_list = false;
-      while (out.ends_with('\n')) out.pop_back();
       out += '\f';
+      in_list = false;
     }
   }
   for (const auto* notes : {&package.footnotes, &package.endnotes}) {
+    if (notes->empty()) continue;
+    out += "\n\n";
     for (const DocxNote& note : *notes) {
       std::string text;
       for (const auto& paragraph : note.content.paragraphs) {
-        const std::string piece =
-            settings.markdown ? paragraph_to_markdown(paragraph) : paragraph_text(paragraph);
-        if (piece.empty()) continue;
         if (!text.empty()) text += ' ';
-        text += piece;
+        text += render_text(paragraph);
       }
       if (text.empty()) continue;
-      block_gap();
-      out += fmt::format("[^{}]: {}", note.id, text);
+      out += settings.markdown ? fmt::format("[^{}]: {}\n", note.id, text)
+                               : fmt::format("{}: {}\n", note.id, text);
     }
   }
   const auto [start, length] = document_text_trim_span(out);
@@ -413,6 +477,9 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
       if (const auto level = heading_level(package.styles, paragraph.style_id)) {
         const std::uint32_t index = builder.push_heading(*level, std::move(text), std::nullopt);
         builder.set_element_annotations(index, std::move(annotations));
+        if (auto name = resolve_style_name(package.styles, *paragraph.style_id)) {
+          builder.document().elements[index].attributes = attribute_map_with("style_name", *name);
+        }
         return;
       }
     }

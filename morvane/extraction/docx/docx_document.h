@@ -20,10 +20,16 @@ struct DocxBuildSettings {
   bool inject_placeholders = false;
 };
 
-// The heading level of a paragraph style: the style's own name or id, then its based-on chain
-// (at most 21 lookups). "heading N" / "HeadingN" give N (1..9), "Title" gives 1.
+// The heading level of a paragraph style: up the style chain (at most 21 lookups) an outline
+// level v gives min(v + 1, 6) and a style named "Title" gives 1; otherwise the paragraph's own id
+// decides: "Title" gives 1, "Heading" repeated then a number 1..6 gives that number.
 std::optional<std::uint8_t> heading_level(const DocxStyleCatalog& styles,
                                           std::optional<std::string_view> style_id);
+
+// The display name of a style: its own name or the first one up its based-on chain (at most 21
+// lookups); none for an unknown style.
+std::optional<std::string> resolve_style_name(const DocxStyleCatalog& styles,
+                                              std::string_view style_id);
 
 // The text of a paragraph: run texts in order, math runs as their LaTeX.
 std::string paragraph_text(const DocxParagraph& paragraph);

@@ -188,6 +188,12 @@ DocxStyleCatalog read_styles(std::string_view text, DocxParseContext& context) {
       if (const auto val = attribute(reader, "w:val")) {
         styles[*current].based_on = unescape_xml_text(*val);
       }
+    } else if (start && current && event->name == "w:outlineLvl") {
+      if (const auto val = attribute(reader, "w:val")) {
+        if (const auto level = parse_int(*val); level && *level >= 0 && *level <= 255) {
+          styles[*current].outline_level = static_cast<std::uint32_t>(*level);
+        }
+      }
     } else if (event->kind == xml::XmlEventKind::EndTag && event->name == "w:style") {
       current.reset();
     }

@@ -70,6 +70,7 @@ using DocxNumbering = std::map<std::int64_t, std::map<std::int64_t, DocxNumberin
 struct DocxStyle {
   std::optional<std::string> name;
   std::optional<std::string> based_on;
+  std::optional<std::uint32_t> outline_level;  // w:outlineLvl, 0-based
 };
 using DocxStyleCatalog = std::map<std::string, DocxStyle, std::less<>>;
 
