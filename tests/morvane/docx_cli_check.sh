@@ -2,7 +2,9 @@
 # docx-extractor end to end through morvane-cli over the generated test packages: text, pages,
 # metadata, links, revisions, headers and footers, embedded files, and the refusals of hostile
 # packages with their exact messages.
-#   docx_cli_check.sh MORVANE_CLI FIXTURE_DIR SOURCE_DIR
+# With REAL_DIR (documents of make_real_world.sh), every word pandoc reads from its own documents
+# must be in our text too.
+#   docx_cli_check.sh MORVANE_CLI FIXTURE_DIR SOURCE_DIR [REAL_DIR]
 set -uo pipefail
 cli=${1:?usage: docx_cli_check.sh MORVANE_CLI FIXTURE_DIR SOURCE_DIR}
 t=${2:?usage: docx_cli_check.sh MORVANE_CLI FIXTURE_DIR SOURCE_DIR}
@@ -71,6 +73,15 @@ enc=$(mktemp -d); trap 'rm -rf "$enc"' EXIT
 /usr/bin/python3 "$source_dir/tests/fixtures/ole/make_cfb.py" "$enc/enc.docx" EncryptionInfo=x EncryptedPackage=y
 check "encrypted" 'Parsing error: DOCX parsing failed: ZIP error: the file is an encrypted, password-protected Office document' \
   "$("$cli" extract "$enc/enc.docx" 2>&1 >/dev/null)"
+
+real=${4:-}
+if [[ -n "$real" ]]; then
+  for F in "$real"/pandoc-*.docx; do
+    missing=$(LC_ALL=C comm -23 <(pandoc -t plain --wrap=none "$F" | tr -cs '[:alpha:]' '\n' | LC_ALL=C sort -u) \
+                                <("$cli" extract "$F" | tr -cs '[:alpha:]' '\n' | LC_ALL=C sort -u))
+    check "pandoc words of $(basename "$F")" "" "$missing"
+  done
+fi
 
 if (( failures > 0 )); then
   echo "$failures check(s) failed" >&2
