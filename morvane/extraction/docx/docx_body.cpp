@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "morvane/extraction/docx/docx_parser.h"
+#include "morvane/extraction/docx/docx_xml_helpers.h"
 
 namespace morvane::docx {
 
@@ -89,20 +90,6 @@ std::string unescape_xml_text(std::string_view text) {
 
 namespace {
 
-std::string_view local_name(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-// The first attribute named exactly `name`.
-std::optional<std::string_view> attribute(const xml::XmlPullReader& reader,
-                                          std::string_view name) {
-  for (const auto& attr : reader.attributes()) {
-    if (attr.name == name) return attr.value;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string_view> last_attribute(const xml::XmlPullReader& reader,
                                                std::string_view name) {
   std::optional<std::string_view> found;
@@ -110,14 +97,6 @@ std::optional<std::string_view> last_attribute(const xml::XmlPullReader& reader,
     if (attr.name == name) found = attr.value;
   }
   return found;
-}
-
-std::optional<std::int64_t> parse_int(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
 }
 
 // The on/off attribute of a run property: absent, "1", "true" and "on" mean on.

@@ -8,32 +8,13 @@
 #include "morvane/core/ole/compound_file.h"
 #include "morvane/core/zip/zip_archive.h"
 #include "morvane/extraction/docx/docx_parser.h"
+#include "morvane/extraction/docx/docx_xml_helpers.h"
 
 namespace morvane::docx {
 namespace {
 
 constexpr std::string_view kHyperlinkType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
-
-std::optional<std::string_view> attribute(const xml::XmlPullReader& reader,
-                                          std::string_view name) {
-  for (const auto& attr : reader.attributes()) {
-    if (attr.name == name) return attr.value;
-  }
-  return std::nullopt;
-}
-
-std::string_view local_name(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::optional<std::int64_t> parse_int(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // An encrypted Office document is a compound file holding these two streams instead of a ZIP.
 bool is_encrypted_office_document(std::span<const std::uint8_t> bytes) {
