@@ -196,3 +196,30 @@ TEST(MorvaneDocxDocument, RevisionsBecomeResultRecords) {
 
 }  // namespace
 }  // namespace morvane::docx
+
+namespace morvane::docx {
+namespace {
+
+TEST(MorvaneDocxDocument, TablesWriteCaptionAndHeaderRowFirst) {
+  DocxPackage package;
+  DocxTable table;
+  table.properties = DocxTableProperties{};
+  table.properties->caption = "Counts";
+  for (const auto& [text, header] : std::vector<std::pair<std::string, bool>>{{"a", false}, {"H", true}}) {
+    DocxTableRow row;
+    row.is_header = header;
+    DocxTableCell cell;
+    cell.paragraphs.push_back(paragraph(text));
+    row.cells.push_back(cell);
+    table.rows.push_back(row);
+  }
+  package.body.tables.push_back(table);
+  package.body.elements.emplace_back(BodyTable{0});
+  DocxBuildSettings markdown;
+  markdown.markdown = true;
+  EXPECT_EQ(render_docx_content(package, markdown).text, "Counts\n\n| H   |\n| --- |\n| a   |");
+  EXPECT_EQ(render_docx_content(package, {}).text, "Counts\n\na\nH");
+}
+
+}  // namespace
+}  // namespace morvane::docx

@@ -443,3 +443,35 @@ TEST(MorvaneDocxParser, HeaderFooterPartsAreListedHeadersFirstByNumber) {
 
 }  // namespace
 }  // namespace morvane::docx
+
+namespace morvane::docx {
+namespace {
+
+TEST(MorvaneDocxParser, TablePropertiesAndLookFlags) {
+  struct Case {
+    std::string look;
+    DocxTableLook flags;
+  };
+  const std::vector<Case> cases = {
+      {R"(<w:tblLook w:val="04A0"/>)", {true, false, true, false, false, true}},
+      {R"(<w:tblLook w:val="04A0" w:firstRow="true" w:lastRow="1"/>)", {false, true, false, false, false, false}},
+      {R"(<w:tblLook w:val="zz"/>)", {}},
+      {R"(<w:tblLook/>)", {}},
+  };
+  for (const auto& c : cases) {
+    const DocxDocument document = parse_ok(
+        R"(<w:tbl><w:tblPr><w:tblStyle w:val="Grid"/><w:jc w:val="center"/><w:tblCaption w:val="Cap"/>)" +
+        c.look + R"(</w:tblPr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p><w:pPr><w:jc w:val="right"/></w:pPr></w:p>)");
+    ASSERT_EQ(document.tables.size(), 1u);
+    ASSERT_TRUE(document.tables[0].properties.has_value());
+    const DocxTableProperties& properties = *document.tables[0].properties;
+    EXPECT_EQ(properties.look, c.flags) << c.look;
+    EXPECT_EQ(properties.style_id, "Grid");
+    EXPECT_EQ(properties.alignment, "center");  // the paragraph's w:jc does not reach the table
+    EXPECT_EQ(properties.caption, "Cap");
+  }
+  EXPECT_FALSE(parse_ok("<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>").tables[0].properties.has_value());
+}
+
+}  // namespace
+}  // namespace morvane::docx

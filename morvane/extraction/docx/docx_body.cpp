@@ -193,6 +193,14 @@ std::optional<std::string> hyperlink_from_instruction(std::string_view instructi
   return std::nullopt;
 }
 
+std::optional<std::string_view> attribute_by_local_name(const xml::XmlPullReader& reader,
+                                                        std::string_view name) {
+  for (const auto& attr : reader.attributes()) {
+    if (local_name(attr.name) == name) return attr.value;
+  }
+  return std::nullopt;
+}
+
 struct TableContext {
   std::optional<DocxParagraph> current_paragraph;
   DocxTable table;
@@ -310,6 +318,7 @@ class BodyParser {
   std::vector<OpenRevision> open_changes_;  // w:ins / w:del
   std::optional<DocxRevision> format_change_;  // w:rPrChange being read
   bool in_format_change_ = false;
+  bool in_table_properties_ = false;
   std::vector<DocxRevision::Property> new_properties_;  // properties of the run's own w:rPr
   std::uint32_t generated_ids_ = 0;
 };
@@ -606,6 +615,24 @@ DocxResult<void> BodyParser::on_start(const xml::XmlEvent& event, bool empty) {
     if (!tables_.empty() && tables_.back().current_row) {
       tables_.back().current_row->is_header = on_off(reader_);
     }
+  } else if (name == "w:tblPr") {
+    if (!tables_.empty()) {
+      tables_.back().table.properties = DocxTableProperties{};
+      if (!empty) in_table_properties_ = true;
+    }
+  } else if (in_table_properties_ && !tables_.empty() && tables_.back().table.properties &&
+             (name == "w:jc" || name == "w:tblStyle" || name == "w:tblLayout" ||
+              name == "w:tblCaption" || name == "w:tblLook")) {
+    DocxTableProperties& properties = *tables_.back().table.properties;
+    const auto text = [&](std::string_view attr) -> std::optional<std::string> {
+      const auto value = attribute(reader_, attr);
+      return value ? std::optional<std::string>(unescape_xml_text(*value)) : std::nullopt;
+    };
+    if (name == "w:jc") properties.alignment = text("w:val");
+    if (name == "w:tblStyle") properties.style_id = text("w:val");
+    if (name == "w:tblLayout") properties.layout = text("w:type");
+    if (name == "w:tblCaption") properties.caption = text("w:val");
+    if (name == "w:tblLook") properties.look = read_table_look(reader_);
   } else if (name == "w:tblGrid") {
     if (!tables_.empty()) tables_.back().table.grid = std::vector<std::int32_t>{};
   } else if (name == "w:gridCol") {
@@ -770,6 +797,8 @@ DocxResult<void> BodyParser::on_end(std::string_view name) {
         table.current_row->cells.push_back(std::move(cell));
       }
     }
+  } else if (name == "w:tblPr") {
+    in_table_properties_ = false;
   } else if (name == "w:tr") {
     if (!tables_.empty() && tables_.back().current_row) {
       TableContext& table = tables_.back();
@@ -1002,6 +1031,31 @@ DocxResult<DocxDocument> BodyParser::run(std::optional<std::string_view> stop_ta
 }
 
 }  // namespace
+
+DocxTableLook read_table_look(const xml::XmlPullReader& reader) {
+  static constexpr std::string_view kFlags[] = {"firstRow",   "lastRow", "firstColumn",
+                                                "lastColumn", "noHBand", "noVBand"};
+  bool values[6] = {};
+  bool any = false;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (const auto value = attribute_by_local_name(reader, kFlags[i])) {
+      any = true;
+      values[i] = *value == "1";
+    }
+  }
+  if (!any) {
+    const auto val = attribute_by_local_name(reader, "val");
+    std::int32_t bits = 0;
+    if (val) {
+      std::string_view hex = *val;
+      if (hex.starts_with('+')) hex.remove_prefix(1);
+      const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+      if (hex.empty() || ec != std::errc() || end != hex.data() + hex.size()) bits = 0;
+    }
+    for (std::size_t i = 0; i < 6; ++i) values[i] = (bits & (0x20 << i)) != 0;
+  }
+  return DocxTableLook{values[0], values[1], values[2], values[3], values[4], values[5]};
+}
 
 DocxResult<std::string> read_text_box_text(xml::XmlPullReader& reader, DocxParseContext& context) {
   std::vector<std::string> lines;

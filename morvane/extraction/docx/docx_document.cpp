@@ -366,9 +366,15 @@ DocxContentText render_docx_content(const DocxPackage& package, const DocxBuildS
       out += text;
     } else if (const auto* t = std::get_if<BodyTable>(&element)) {
       if (t->index >= package.body.tables.size()) continue;
+      const DocxTable& table = package.body.tables[t->index];
       blank_line();
+      if (table.properties && table.properties->caption && !table.properties->caption->empty()) {
+        out += *table.properties->caption + "\n\n";
+      }
       std::vector<std::vector<std::string>> rows;
-      for (const DocxTableRow& row : package.body.tables[t->index].rows) {
+      std::optional<std::size_t> header_row;
+      for (const DocxTableRow& row : table.rows) {
+        if (row.is_header && !header_row) header_row = rows.size();
         std::vector<std::string> cells;
         for (const DocxTableCell& cell : row.cells) {
           std::string text;
@@ -387,6 +393,11 @@ DocxContentText render_docx_content(const DocxPackage& package, const DocxBuildS
         rows.push_back(std::move(cells));
       }
       if (settings.markdown) {
+        // The first row marked as a header row heads the pipe table.
+        if (header_row && *header_row > 0) {
+          std::rotate(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(*header_row),
+                      rows.begin() + static_cast<std::ptrdiff_t>(*header_row) + 1);
+        }
         out += render_markdown_table_text(rows);
         out += '\n';
         in_list = false;

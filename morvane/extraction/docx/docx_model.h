@@ -63,9 +63,28 @@ struct DocxTableRow {
   bool is_header = false;
 };
 
+struct DocxTableLook {
+  bool first_row = false;
+  bool last_row = false;
+  bool first_column = false;
+  bool last_column = false;
+  bool no_h_band = false;
+  bool no_v_band = false;
+  friend bool operator==(const DocxTableLook&, const DocxTableLook&) = default;
+};
+
+struct DocxTableProperties {
+  std::optional<std::string> alignment;  // w:jc
+  std::optional<std::string> style_id;   // w:tblStyle
+  std::optional<std::string> layout;     // w:tblLayout type
+  std::optional<std::string> caption;    // w:tblCaption
+  DocxTableLook look;
+};
+
 struct DocxTable {
   std::vector<DocxTableRow> rows;
   std::optional<std::vector<std::int32_t>> grid;
+  std::optional<DocxTableProperties> properties;
 };
 
 struct DocxDrawing {

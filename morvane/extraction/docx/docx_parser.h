@@ -36,6 +36,10 @@ DocxResult<DocxDocument> parse_docx_part(std::string_view xml_text,
                                          const RelationshipMap& relationships,
                                          DocxParseContext& context);
 
+// The six flags of a w:tblLook tag: from its flag attributes when any is present (each true only
+// for "1"), otherwise from the bits 0x20..0x400 of its hexadecimal "val".
+DocxTableLook read_table_look(const xml::XmlPullReader& reader);
+
 // Attribute values and text as written with their references resolved ("&amp;" -> "&").
 std::string unescape_xml_text(std::string_view text);
 
