@@ -229,17 +229,7 @@ class BodyParser {
 
  private:
   // Counts one event on the budget and ticks the interruption counter.
-  DocxResult<void> tick() {
-    if (auto counted = context_.budget.count_event(); !counted) {
-      return std::unexpected(docx_security_failure(counted.error()));
-    }
-    if (context_.interrupt != nullptr) {
-      if (auto ticked = context_.interrupt->tick(); !ticked) {
-        return std::unexpected(std::move(ticked.error()));
-      }
-    }
-    return {};
-  }
+  DocxResult<void> tick() { return tick_event(context_); }
   DocxResult<xml::XmlEvent> next_event() {
     if (auto ticked = tick(); !ticked) return std::unexpected(std::move(ticked.error()));
     auto event = reader_.next();
@@ -1032,6 +1022,18 @@ DocxResult<DocxDocument> BodyParser::run(std::optional<std::string_view> stop_ta
 
 }  // namespace
 
+DocxResult<void> tick_event(DocxParseContext& context) {
+  if (auto counted = context.budget.count_event(); !counted) {
+    return std::unexpected(docx_security_failure(counted.error()));
+  }
+  if (context.interrupt != nullptr) {
+    if (auto ticked = context.interrupt->tick(); !ticked) {
+      return std::unexpected(std::move(ticked.error()));
+    }
+  }
+  return {};
+}
+
 DocxTableLook read_table_look(const xml::XmlPullReader& reader) {
   static constexpr std::string_view kFlags[] = {"firstRow",   "lastRow", "firstColumn",
                                                 "lastColumn", "noHBand", "noVBand"};
@@ -1064,14 +1066,7 @@ DocxResult<std::string> read_text_box_text(xml::XmlPullReader& reader, DocxParse
   std::size_t open = 1;
   std::size_t boxes = 1;
   while (boxes > 0) {
-    if (auto counted = context.budget.count_event(); !counted) {
-      return std::unexpected(docx_security_failure(counted.error()));
-    }
-    if (context.interrupt != nullptr) {
-      if (auto ticked = context.interrupt->tick(); !ticked) {
-        return std::unexpected(std::move(ticked.error()));
-      }
-    }
+    if (auto ticked = tick_event(context); !ticked) return std::unexpected(std::move(ticked.error()));
     auto event = reader.next();
     if (!event || event->kind == xml::XmlEventKind::EndOfInput) break;
     const std::string_view local = local_name(event->name);

@@ -36,11 +36,12 @@ struct Relationship {
 };
 
 // The relationships of a .rels part in document order; a malformed part gives what was read.
-std::vector<Relationship> read_relationships(std::string_view text, DocxParseContext& context) {
+DocxResult<std::vector<Relationship>> read_relationships(std::string_view text,
+                                                        DocxParseContext& context) {
   std::vector<Relationship> found;
   xml::XmlPullReader reader(text);
   while (true) {
-    if (!context.budget.count_event()) break;
+    if (auto ticked = tick_event(context); !ticked) return std::unexpected(std::move(ticked.error()));
     auto event = reader.next();
     if (!event || event->kind == xml::XmlEventKind::EndOfInput) break;
     if ((event->kind == xml::XmlEventKind::StartTag ||
@@ -55,12 +56,6 @@ std::vector<Relationship> read_relationships(std::string_view text, DocxParseCon
     }
   }
   return found;
-}
-
-DocxResult<void> check_interrupt_between_parts(DocxParseContext& context,
-                                               const ExtractionConfig& config) {
-  (void)context;
-  return check_interrupt(config);
 }
 
 // A part's text; absent when it is not in the package.
@@ -78,9 +73,7 @@ DocxResult<void> read_containers(std::string_view text, std::string_view element
                                  std::vector<Record>& out, Make make) {
   xml::XmlPullReader reader(text);
   while (true) {
-    if (auto counted = context.budget.count_event(); !counted) {
-      return std::unexpected(docx_security_failure(counted.error()));
-    }
+    if (auto ticked = tick_event(context); !ticked) return std::unexpected(std::move(ticked.error()));
     auto event = reader.next();
     if (!event) return std::unexpected(docx_xml_failure(event.error()));
     if (event->kind == xml::XmlEventKind::EndOfInput) return {};
@@ -98,7 +91,7 @@ DocxResult<void> read_containers(std::string_view text, std::string_view element
   }
 }
 
-DocxNumbering read_numbering(std::string_view text, DocxParseContext& context) {
+DocxResult<DocxNumbering> read_numbering(std::string_view text, DocxParseContext& context) {
   std::map<std::int64_t, std::map<std::int64_t, DocxNumberingLevel>> abstract;
   std::map<std::int64_t, std::int64_t> num_to_abstract;
   xml::XmlPullReader reader(text);
@@ -106,7 +99,7 @@ DocxNumbering read_numbering(std::string_view text, DocxParseContext& context) {
   std::optional<std::int64_t> current_level;
   std::optional<std::int64_t> current_num;
   while (true) {
-    if (!context.budget.count_event()) break;
+    if (auto ticked = tick_event(context); !ticked) return std::unexpected(std::move(ticked.error()));
     auto event = reader.next();
     if (!event) continue;  // a malformed tag is skipped; reading goes on
     if (event->kind == xml::XmlEventKind::EndOfInput) break;
@@ -149,12 +142,12 @@ DocxNumbering read_numbering(std::string_view text, DocxParseContext& context) {
   return numbering;
 }
 
-DocxStyleCatalog read_styles(std::string_view text, DocxParseContext& context) {
+DocxResult<DocxStyleCatalog> read_styles(std::string_view text, DocxParseContext& context) {
   DocxStyleCatalog styles;
   xml::XmlPullReader reader(text);
   std::optional<std::string> current;
   while (true) {
-    if (!context.budget.count_event()) break;
+    if (auto ticked = tick_event(context); !ticked) return std::unexpected(std::move(ticked.error()));
     auto event = reader.next();
     if (!event || event->kind == xml::XmlEventKind::EndOfInput) break;
     const bool start = event->kind == xml::XmlEventKind::StartTag ||
@@ -255,7 +248,11 @@ DocxResult<DocxPackage> parse_docx_package(std::span<const std::uint8_t> bytes,
   auto rels_text = read_part(*archive, "word/_rels/document.xml.rels");
   if (!rels_text) return std::unexpected(std::move(rels_text.error()));
   std::vector<Relationship> relationships;
-  if (*rels_text) relationships = read_relationships(**rels_text, context);
+  if (*rels_text) {
+    auto read = read_relationships(**rels_text, context);
+    if (!read) return std::unexpected(std::move(read.error()));
+    relationships = std::move(*read);
+  }
   for (const auto& rel : relationships) {
     package.relationships.emplace(rel.id, rel.target);
     if (rel.type == kHyperlinkType) package.hyperlink_targets.emplace(rel.id, rel.target);
@@ -271,7 +268,7 @@ DocxResult<DocxPackage> parse_docx_package(std::span<const std::uint8_t> bytes,
   package.body = std::move(*body);
   body_text->reset();
 
-  const auto between_parts = [&]() { return check_interrupt_between_parts(context, config); };
+  const auto between_parts = [&]() { return check_interrupt(config); };
 
   // Comments.
   if (auto checked = between_parts(); !checked) return std::unexpected(std::move(checked.error()));
@@ -302,7 +299,11 @@ DocxResult<DocxPackage> parse_docx_package(std::span<const std::uint8_t> bytes,
 
   // Numbering.
   auto numbering_text = read_part(*archive, "word/numbering.xml");
-  if (numbering_text && *numbering_text) package.numbering = read_numbering(**numbering_text, context);
+  if (numbering_text && *numbering_text) {
+    auto numbering = read_numbering(**numbering_text, context);
+    if (!numbering) return std::unexpected(std::move(numbering.error()));
+    package.numbering = std::move(*numbering);
+  }
 
   // Headers and footers named by relationships, then those present but named by none.
   std::vector<std::string> read_parts;
@@ -366,7 +367,11 @@ DocxResult<DocxPackage> parse_docx_package(std::span<const std::uint8_t> bytes,
 
   // Styles.
   auto styles_text = read_part(*archive, "word/styles.xml");
-  if (styles_text && *styles_text) package.styles = read_styles(**styles_text, context);
+  if (styles_text && *styles_text) {
+    auto styles = read_styles(**styles_text, context);
+    if (!styles) return std::unexpected(std::move(styles.error()));
+    package.styles = std::move(*styles);
+  }
 
   package.warnings = std::move(context.warnings);
   return package;

@@ -24,6 +24,10 @@ struct DocxParseContext {
   InterruptCounter* interrupt = nullptr;  // absent in unit tests that need no cancellation
 };
 
+// Counts one event on the budget and ticks the interruption counter: every event loop of the
+// DOCX readers calls this before reading an event.
+DocxResult<void> tick_event(DocxParseContext& context);
+
 // Reads one piece of content from the reader's position: to the end of input, or, with a stop
 // tag, to the end tag that closes the element whose start tag was just read.
 DocxResult<DocxDocument> parse_docx_body(xml::XmlPullReader& reader,
