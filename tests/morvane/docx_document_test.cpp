@@ -223,3 +223,30 @@ TEST(MorvaneDocxDocument, TablesWriteCaptionAndHeaderRowFirst) {
 
 }  // namespace
 }  // namespace morvane::docx
+
+namespace morvane::docx {
+namespace {
+
+TEST(MorvaneDocxDocument, ReferencesFollowTheirParagraphAndNotesUseKeys) {
+  DocxPackage package;
+  add(package, paragraph("see [^12] and [^a] and [cmt:x y] [cmt:]"));
+  DocxNote note;
+  note.id = "12";
+  note.content.paragraphs.push_back(paragraph("text"));
+  package.endnotes.push_back(note);
+  const InternalDocument document = build_docx_document(package, {});
+  ASSERT_EQ(document.elements.size(), 4u);
+  EXPECT_EQ(document.elements[0].text, "see [^12] and [^a] and [cmt:x y] [cmt:]");
+  EXPECT_EQ(document.elements[1].kind.code, InternalElementKind::FootnoteRef);
+  EXPECT_EQ(document.elements[1].text, "12");
+  EXPECT_EQ(document.elements[1].label, "fn12");
+  EXPECT_EQ(document.elements[2].kind.code, InternalElementKind::CommentRef);
+  EXPECT_EQ(document.elements[2].label, "cmtx y");
+  EXPECT_EQ(document.elements[3].kind.code, InternalElementKind::FootnoteDefinition);
+  EXPECT_EQ(document.elements[3].label, "fn12");
+  EXPECT_EQ(document.elements[3].content_layer, ContentLayer::Footnote);
+  EXPECT_EQ(document.relationships.size(), 2u);
+}
+
+}  // namespace
+}  // namespace morvane::docx

@@ -115,6 +115,37 @@ std::string wrap_markers(std::string_view text, std::string_view marker) {
                      text.substr(first, last - first + 1), marker, text.substr(last + 1));
 }
 
+// The footnote and comment references written into a paragraph's text: "[^N]" with N all
+// digits, and "[cmt:ID]" with any non-empty id, each as (text, key).
+std::pair<std::vector<std::pair<std::string, std::string>>,
+          std::vector<std::pair<std::string, std::string>>>
+scan_references(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> notes;
+  std::vector<std::pair<std::string, std::string>> comments;
+  for (const auto& [marker, is_note] : {std::pair{std::string_view("[^"), true},
+                                        std::pair{std::string_view("[cmt:"), false}}) {
+    std::size_t at = 0;
+    while (true) {
+      const std::size_t open = text.find(marker, at);
+      if (open == std::string_view::npos) break;
+      const std::size_t close = text.find(']', open + marker.size());
+      if (close == std::string_view::npos) break;
+      const std::string_view label = text.substr(open + marker.size(), close - open - marker.size());
+      at = close + 1;
+      if (label.empty()) continue;
+      if (is_note) {
+        if (!std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+          continue;
+        }
+        notes.emplace_back(std::string(label), "fn" + std::string(label));
+      } else {
+        comments.emplace_back(std::string(label), "cmt" + std::string(label));
+      }
+    }
+  }
+  return {std::move(notes), std::move(comments)};
+}
+
 }  // namespace
 
 DocumentRevision to_document_revision(const DocxRevision& change) {
@@ -501,9 +532,16 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
     builder.document().elements[index].content_layer = layer;
   };
 
+  const auto push_references = [&](const DocxParagraph& paragraph) {
+    auto [notes, comments] = scan_references(paragraph_text(paragraph));
+    for (auto& [text, key] : notes) builder.push_footnote_ref(std::move(text), std::move(key), std::nullopt);
+    for (auto& [text, key] : comments) builder.push_comment_ref(std::move(text), std::move(key), std::nullopt);
+  };
   for (const DocxBodyElement& element : package.body.elements) {
     if (const auto* p = std::get_if<BodyParagraph>(&element)) {
+      if (p->index >= package.body.paragraphs.size()) continue;
       push_paragraph(package.body.paragraphs[p->index], ContentLayer::Body, true);
+      push_references(package.body.paragraphs[p->index]);
     } else if (const auto* t = std::get_if<BodyTable>(&element)) {
       close_lists(0);
       auto rows = collect_row_cell_texts(package.body.tables[t->index]);
@@ -516,10 +554,8 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
                              *drawing.text_box_text, std::nullopt, std::nullopt, {}, std::nullopt,
                              std::nullopt);
       }
-    } else {
-      close_lists(0);
-      builder.push_page_break();
     }
+    // Page breaks live only in the content text.
   }
   close_lists(0);
   for (const auto& [parts, layer] : {std::pair{&package.headers, ContentLayer::Header},
@@ -534,30 +570,26 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
     for (const DocxNote& note : *notes) {
       std::string text;
       for (const auto& paragraph : note.content.paragraphs) {
-        const std::string piece = paragraph_text(paragraph);
-        if (piece.empty()) continue;
         if (!text.empty()) text += ' ';
-        text += piece;
+        text += paragraph_to_markdown(paragraph);
       }
       if (text.empty()) continue;
       const std::uint32_t index =
-          builder.push_footnote_definition(std::move(text), note.id, std::nullopt);
+          builder.push_footnote_definition(std::move(text), "fn" + note.id, std::nullopt);
       builder.document().elements[index].content_layer = ContentLayer::Footnote;
     }
   }
   for (const DocxComment& comment : package.comments) {
     std::string text;
     for (const auto& paragraph : comment.content.paragraphs) {
-      const std::string piece = paragraph_text(paragraph);
-      if (piece.empty()) continue;
       if (!text.empty()) text += ' ';
-      text += piece;
+      text += paragraph_to_markdown(paragraph);
     }
     if (text.empty()) continue;
     const std::uint32_t index =
         builder.push_element(ElementKind::of(InternalElementKind::CommentDefinition),
                              std::move(text), std::nullopt, std::nullopt, {}, std::nullopt,
-                             comment.id);
+                             "cmt" + comment.id);
     builder.document().elements[index].content_layer = ContentLayer::Footnote;
   }
   // Hyperlinks of the body, in order, each URL with the text it was written on.
@@ -568,17 +600,16 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
         ++i;
         continue;
       }
-      const std::string url = *paragraph.runs[i].hyperlink;
-      std::string label;
-      while (i < paragraph.runs.size() && paragraph.runs[i].hyperlink == url) {
-        label += paragraph.runs[i].text;
-        ++i;
-      }
+      // One link per run, as written.
+      const std::string& url = *paragraph.runs[i].hyperlink;
       ExtractedUri uri;
       uri.url = url;
-      if (!label.empty()) uri.label = std::move(label);
-      uri.kind = url.starts_with('#') ? UriKind::Anchor : UriKind::Hyperlink;
+      uri.label = paragraph.runs[i].text;
+      uri.kind = url.size() >= 7 && url.starts_with("mailto:") ? UriKind::Email
+                 : url.starts_with('#')                        ? UriKind::Anchor
+                                                               : UriKind::Hyperlink;
       builder.push_uri(std::move(uri));
+      ++i;
     }
   }
   for (const auto& warning : package.warnings) builder.push_processing_warning(warning);
