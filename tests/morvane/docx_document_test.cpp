@@ -141,8 +141,11 @@ TEST(MorvaneDocxDocument, BuiltElementsBalanceListsAndCarryAnnotations) {
   DocxPackage package;
   package.numbering[1][0].format = "decimal";
   package.numbering[1][2].format = "decimal";
-  add(package, item("deep", 1, 2));  // starts at level 2: three lists open
-  add(package, item("top", 1, 0));   // closes two
+  add(package, item("deep", 1, 2));  // a list entered at level 2 opens one container
+  add(package, item("top", 1, 0));   // and keeps it: no end without a start
+  add(package, item("a", 2, 0));     // another list closes it and opens its own
+  add(package, item("b", 2, 2));     // two levels deeper: two more containers
+  add(package, item("c", 2, 0));     // back up: two ends
   DocxParagraph linked;
   DocxRun bold;
   bold.text = "bold";
@@ -162,10 +165,13 @@ TEST(MorvaneDocxDocument, BuiltElementsBalanceListsAndCarryAnnotations) {
   for (const auto& element : document.elements) {
     kinds.emplace_back(internal_element_kind_name(element.kind.code));
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"list_start", "list_start", "list_start", "list_item",
-                                             "list_end", "list_end", "list_item", "list_end",
-                                             "paragraph", "heading", "comment_definition"}));
-  const auto& paragraph_element = document.elements[8];
+  EXPECT_EQ(kinds, (std::vector<std::string>{
+                       "list_start", "list_item", "list_item", "list_end",                  //
+                       "list_start", "list_item", "list_start", "list_start", "list_item",  //
+                       "list_end", "list_end", "list_item", "list_end",                     //
+                       "paragraph", "heading", "comment_definition"}));
+  ASSERT_EQ(document.elements.size(), kinds.size());
+  const auto& paragraph_element = document.elements[13];
   ASSERT_EQ(paragraph_element.annotations.size(), 2u);
   EXPECT_EQ(paragraph_element.annotations[0], (TextAnnotation{0, 4, annotation::Bold{}}));
   EXPECT_EQ(paragraph_element.annotations[1].start, 4u);
@@ -246,6 +252,51 @@ TEST(MorvaneDocxDocument, ReferencesFollowTheirParagraphAndNotesUseKeys) {
   EXPECT_EQ(document.elements[3].label, "fn12");
   EXPECT_EQ(document.elements[3].content_layer, ContentLayer::Footnote);
   EXPECT_EQ(document.relationships.size(), 2u);
+}
+
+}  // namespace
+}  // namespace morvane::docx
+
+namespace morvane::docx {
+namespace {
+
+TEST(MorvaneDocxDocument, TableGridRepeatsSpansAndFillsMerges) {
+  DocxTable table;
+  DocxTableRow first;
+  DocxTableCell wide;
+  wide.paragraphs = {paragraph(" top ")};
+  wide.properties = DocxCellProperties{2, "restart"};
+  first.cells = {wide};
+  DocxTableRow second;
+  DocxTableCell below;
+  below.properties = DocxCellProperties{2, "continue"};
+  second.cells = {below};
+  table.rows = {first, second};
+  EXPECT_EQ(docx_table_grid(table),
+            (std::vector<std::vector<std::string>>{{"top", "top"}, {"top", "top"}}));
+}
+
+TEST(MorvaneDocxDocument, AnnotationsAreOrderedByKindAndMerged) {
+  DocxPackage package;
+  DocxParagraph p;
+  for (const auto& [text, size] : std::vector<std::pair<std::string, std::int64_t>>{{"ab", 21}, {"cd", 24}}) {
+    DocxRun run;
+    run.text = text;
+    run.bold = true;
+    run.italic = text == "cd";
+    run.font_size = size;
+    p.runs.push_back(run);
+  }
+  add(package, p);
+  const InternalDocument document = build_docx_document(package, {});
+  ASSERT_EQ(document.elements.size(), 1u);
+  const std::vector<TextAnnotation> expected = {
+      {0, 4, annotation::Bold{}},
+      {2, 4, annotation::Italic{}},
+      {0, 2, annotation::FontSize{"10.5pt"}},
+      {2, 4, annotation::FontSize{"12pt"}},
+  };
+  EXPECT_EQ(document.elements[0].annotations, expected);
 }
 
 }  // namespace

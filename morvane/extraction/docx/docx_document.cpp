@@ -68,42 +68,98 @@ std::optional<ListInfo> list_info(const DocxPackage& package, const DocxParagrap
   return info;
 }
 
-template <typename Kind>
-void annotate(std::vector<TextAnnotation>& annotations, std::uint32_t start, std::uint32_t end,
-              Kind kind) {
-  // Merges with an annotation of the same kind ending where this one starts.
-  for (auto& existing : annotations) {
-    if (existing.end == start && existing.kind == AnnotationKind(kind)) {
-      existing.end = end;
-      return;
-    }
-  }
-  annotations.push_back(TextAnnotation{start, end, AnnotationKind(std::move(kind))});
-}
-
 std::uint32_t clamp32(std::size_t value) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(value, UINT32_MAX));
 }
 
-// The paragraph's text with bold, italic, underline, strike-through and link annotations,
-// sorted by start.
-std::pair<std::string, std::vector<TextAnnotation>> annotated_text(const DocxParagraph& paragraph) {
+// Sort rank of an annotation kind; colour, font size and custom annotations rank last and are
+// never merged.
+int annotation_rank(const AnnotationKind& kind) {
+  return std::visit(
+      [](const auto& k) -> int {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, annotation::Bold>) return 0;
+        if constexpr (std::is_same_v<K, annotation::Italic>) return 1;
+        if constexpr (std::is_same_v<K, annotation::Underline>) return 2;
+        if constexpr (std::is_same_v<K, annotation::Strikethrough>) return 3;
+        if constexpr (std::is_same_v<K, annotation::Subscript>) return 4;
+        if constexpr (std::is_same_v<K, annotation::Superscript>) return 5;
+        if constexpr (std::is_same_v<K, annotation::Highlight>) return 6;
+        if constexpr (std::is_same_v<K, annotation::Code>) return 7;
+        if constexpr (std::is_same_v<K, annotation::Link>) return 8;
+        return 255;
+      },
+      kind);
+}
+
+// Sorts by (kind rank, start) and merges overlapping or touching ranges of the same kind (links
+// only with the same url and title).
+std::vector<TextAnnotation> order_and_merge(std::vector<TextAnnotation> annotations) {
+  std::stable_sort(annotations.begin(), annotations.end(),
+                   [](const TextAnnotation& a, const TextAnnotation& b) {
+                     const int ra = annotation_rank(a.kind);
+                     const int rb = annotation_rank(b.kind);
+                     return ra != rb ? ra < rb : a.start < b.start;
+                   });
+  std::vector<TextAnnotation> merged;
+  for (auto& annotation : annotations) {
+    if (!merged.empty() && annotation_rank(annotation.kind) != 255 &&
+        merged.back().kind == annotation.kind && annotation.start <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, annotation.end);
+      continue;
+    }
+    merged.push_back(std::move(annotation));
+  }
+  return merged;
+}
+
+std::string font_size_text(std::int64_t half_points) {
+  if (half_points % 2 == 0) return fmt::format("{}pt", half_points / 2);
+  return fmt::format("{:.1f}pt", static_cast<double>(half_points) / 2.0);
+}
+
+struct AnnotatedParagraph {
   std::string text;
   std::vector<TextAnnotation> annotations;
+  std::vector<std::string> formulas;  // LaTeX of the math runs
+};
+
+// The paragraph's text (math runs excluded) with its inline formatting.
+AnnotatedParagraph annotated_text(const DocxParagraph& paragraph) {
+  AnnotatedParagraph out;
+  std::vector<TextAnnotation>& annotations = out.annotations;
   for (const DocxRun& run : paragraph.runs) {
-    const std::uint32_t start = clamp32(text.size());
-    text += run.math_latex ? *run.math_latex : run.text;
-    const std::uint32_t end = clamp32(text.size());
+    if (run.math_latex) {
+      if (!run.math_latex->empty()) out.formulas.push_back(*run.math_latex);
+      continue;
+    }
+    const std::uint32_t start = clamp32(out.text.size());
+    out.text += run.text;
+    const std::uint32_t end = clamp32(out.text.size());
     if (start == end) continue;
-    if (run.bold) annotate(annotations, start, end, annotation::Bold{});
-    if (run.italic) annotate(annotations, start, end, annotation::Italic{});
-    if (run.underline) annotate(annotations, start, end, annotation::Underline{});
-    if (run.strikethrough) annotate(annotations, start, end, annotation::Strikethrough{});
-    if (run.hyperlink) annotate(annotations, start, end, annotation::Link{*run.hyperlink, {}});
+    const auto add = [&](AnnotationKind kind) {
+      annotations.push_back(TextAnnotation{start, end, std::move(kind)});
+    };
+    if (run.bold) add(annotation::Bold{});
+    if (run.italic) add(annotation::Italic{});
+    if (run.underline) add(annotation::Underline{});
+    if (run.strikethrough) add(annotation::Strikethrough{});
+    if (run.subscript) add(annotation::Subscript{});
+    if (run.superscript) add(annotation::Superscript{});
+    if (run.font_size) add(annotation::FontSize{font_size_text(*run.font_size)});
+    if (run.font_color) add(annotation::Color{"#" + *run.font_color});
+    if (run.highlight) add(annotation::Highlight{});
+    if (run.hyperlink) add(annotation::Link{*run.hyperlink, std::nullopt});
   }
-  std::stable_sort(annotations.begin(), annotations.end(),
-                   [](const TextAnnotation& a, const TextAnnotation& b) { return a.start < b.start; });
-  return {std::move(text), std::move(annotations)};
+  if (annotations.size() >= 2) annotations = order_and_merge(std::move(annotations));
+  return out;
+}
+
+bool is_quote_style(std::optional<std::string_view> style_id) {
+  if (!style_id) return false;
+  std::string lower(*style_id);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "intenseq" || lower.find("quote") != std::string::npos;
 }
 
 std::string wrap_markers(std::string_view text, std::string_view marker) {
@@ -284,6 +340,37 @@ std::vector<std::vector<std::string>> collect_row_cell_texts(const DocxTable& ta
       cells.push_back(std::move(text));
       const std::uint32_t span = cell.properties ? cell.properties->grid_span : 1;
       for (std::uint32_t extra = 1; extra < span; ++extra) cells.emplace_back();
+    }
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+std::vector<std::vector<std::string>> docx_table_grid(const DocxTable& table) {
+  std::vector<std::vector<std::string>> rows;
+  for (const DocxTableRow& row : table.rows) {
+    std::vector<std::string> cells;
+    std::vector<bool> continued;
+    for (const DocxTableCell& cell : row.cells) {
+      std::string text;
+      for (const DocxParagraph& paragraph : cell.paragraphs) {
+        if (!text.empty()) text += ' ';
+        text += paragraph_to_markdown(paragraph);
+      }
+      const auto [start, length] = document_text_trim_span(text);
+      text = text.substr(start, length);
+      const bool merge = cell.properties && cell.properties->v_merge == "continue";
+      const std::uint32_t span = cell.properties ? cell.properties->grid_span : 1;
+      for (std::uint32_t column = 0; column < span; ++column) {
+        cells.push_back(text);
+        continued.push_back(merge);
+      }
+    }
+    if (!rows.empty()) {
+      // A vertically continued cell shows the text of the cell above it.
+      for (std::size_t c = 0; c < cells.size() && c < rows.back().size(); ++c) {
+        if (continued[c]) cells[c] = rows.back()[c];
+      }
     }
     rows.push_back(std::move(cells));
   }
@@ -487,77 +574,138 @@ DocxContentText render_docx_content(const DocxPackage& package, const DocxBuildS
 InternalDocument build_docx_document(const DocxPackage& package, const DocxBuildSettings& settings) {
   (void)settings;
   InternalDocumentBuilder builder("docx");
-  std::vector<bool> open_lists;  // ordered flag of each open list level
-  const auto close_lists = [&](std::size_t keep) {
-    while (open_lists.size() > keep) {
-      builder.push_list_end();
-      open_lists.pop_back();
-    }
+  // The open list: its numbering id, current level and how many list_start elements are open.
+  // Never more list_end elements than open levels are pushed, so containers always balance.
+  std::optional<std::int64_t> list_num;
+  std::int64_t list_level = 0;
+  std::size_t open_levels = 0;
+  bool list_ordered = false;
+  const auto close_lists = [&]() {
+    for (; open_levels > 0; --open_levels) builder.push_list_end();
+    list_num.reset();
   };
-  const auto push_paragraph = [&](const DocxParagraph& paragraph, ContentLayer layer,
-                                   bool allow_structure) {
-    auto [text, annotations] = annotated_text(paragraph);
-    if (allow_structure) {
-      if (const auto list = list_info(package, paragraph)) {
-        const auto depth = static_cast<std::size_t>(std::clamp<std::int64_t>(list->level, 0, 8)) + 1;
-        close_lists(depth);
-        if (open_lists.size() == depth && open_lists.back() != list->ordered) close_lists(depth - 1);
-        while (open_lists.size() < depth) {
-          builder.push_list_start(list->ordered);
-          open_lists.push_back(list->ordered);
-        }
-        const std::uint32_t index =
-            builder.push_element(ElementKind::list_item(list->ordered), std::move(text), std::nullopt,
-                                 std::nullopt, std::move(annotations), std::nullopt, std::nullopt);
-        builder.document().elements[index].content_layer = layer;
-        return;
-      }
-      close_lists(0);
-    }
-    if (text.empty()) return;
-    if (allow_structure) {
-      if (const auto level = heading_level(package.styles, paragraph.style_id)) {
-        const std::uint32_t index = builder.push_heading(*level, std::move(text), std::nullopt);
-        builder.set_element_annotations(index, std::move(annotations));
-        if (auto name = resolve_style_name(package.styles, *paragraph.style_id)) {
-          builder.document().elements[index].attributes = attribute_map_with("style_name", *name);
-        }
-        return;
+  const auto set_attributes = [&](std::uint32_t index, const DocxParagraph& paragraph) {
+    AttributeMap attributes;
+    bool any = false;
+    if (paragraph.style_id) {
+      if (auto name = resolve_style_name(package.styles, *paragraph.style_id)) {
+        attributes.insert_or_assign("style_name", std::move(*name));
+        any = true;
       }
     }
+    if (paragraph.is_toc) {
+      attributes.insert_or_assign("toc_entry", "true");
+      any = true;
+    }
+    if (any) builder.document().elements[index].attributes = std::move(attributes);
+  };
+  const auto push_formulas = [&](const std::vector<std::string>& formulas) {
+    for (const auto& latex : formulas) builder.push_formula(latex, std::nullopt);
+  };
+  const auto push_plain = [&](std::string text, std::vector<TextAnnotation> annotations,
+                              ContentLayer layer) {
     const std::uint32_t index =
         builder.push_element(ElementKind::of(InternalElementKind::Paragraph), std::move(text),
                              std::nullopt, std::nullopt, std::move(annotations), std::nullopt,
                              std::nullopt);
     builder.document().elements[index].content_layer = layer;
+    return index;
+  };
+  const auto push_body_paragraph = [&](const DocxParagraph& paragraph) -> std::optional<std::uint32_t> {
+    AnnotatedParagraph content = annotated_text(paragraph);
+    if (content.text.empty() && content.formulas.empty()) {
+      close_lists();
+      return std::nullopt;
+    }
+    if (const auto level = heading_level(package.styles, paragraph.style_id)) {
+      close_lists();
+      std::string text = content.text.empty() ? paragraph_to_markdown(paragraph) : content.text;
+      const std::uint32_t index = builder.push_heading(*level, std::move(text), std::nullopt);
+      if (!content.annotations.empty()) {
+        builder.set_element_annotations(index, std::move(content.annotations));
+      }
+      set_attributes(index, paragraph);
+      return index;
+    }
+    if (is_quote_style(paragraph.style_id)) {
+      close_lists();
+      builder.push_quote_start();
+      const std::uint32_t index =
+          push_plain(std::move(content.text), std::move(content.annotations), ContentLayer::Body);
+      builder.push_quote_end();
+      set_attributes(index, paragraph);
+      return index;
+    }
+    if (paragraph.num_id) {
+      push_formulas(content.formulas);
+      if (content.text.empty()) return std::nullopt;
+      const std::int64_t level = paragraph.ilvl.value_or(0);
+      const auto info = list_info(package, paragraph);
+      const bool ordered = paragraph.ilvl && info && info->ordered;
+      if (list_num == paragraph.num_id) {
+        for (; list_level < level; ++list_level, ++open_levels) builder.push_list_start(ordered);
+        // The list's own container stays open: a list entered at a deep level has fewer
+        // containers than levels, and never more ends than starts are pushed.
+        for (; list_level > level && open_levels > 1; --list_level, --open_levels) {
+          builder.push_list_end();
+        }
+      } else {
+        close_lists();
+        builder.push_list_start(ordered);
+        open_levels = 1;
+        list_num = paragraph.num_id;
+        list_ordered = ordered;
+      }
+      list_level = level;
+      const std::uint32_t index = builder.push_element(
+          ElementKind::list_item(list_ordered), std::move(content.text), std::nullopt,
+          std::nullopt, std::move(content.annotations), std::nullopt, std::nullopt);
+      set_attributes(index, paragraph);
+      return index;
+    }
+    close_lists();
+    push_formulas(content.formulas);
+    if (content.text.empty()) return std::nullopt;
+    const std::uint32_t index =
+        push_plain(std::move(content.text), std::move(content.annotations), ContentLayer::Body);
+    set_attributes(index, paragraph);
+    return index;
+  };
+  const auto push_paragraph = [&](const DocxParagraph& paragraph, ContentLayer layer, bool) {
+    AnnotatedParagraph content = annotated_text(paragraph);
+    if (!content.text.empty()) push_plain(std::move(content.text), std::move(content.annotations), layer);
   };
 
   const auto push_references = [&](const DocxParagraph& paragraph) {
-    auto [notes, comments] = scan_references(paragraph_text(paragraph));
+    auto [notes, comments] = scan_references(annotated_text(paragraph).text);
     for (auto& [text, key] : notes) builder.push_footnote_ref(std::move(text), std::move(key), std::nullopt);
     for (auto& [text, key] : comments) builder.push_comment_ref(std::move(text), std::move(key), std::nullopt);
   };
   for (const DocxBodyElement& element : package.body.elements) {
     if (const auto* p = std::get_if<BodyParagraph>(&element)) {
       if (p->index >= package.body.paragraphs.size()) continue;
-      push_paragraph(package.body.paragraphs[p->index], ContentLayer::Body, true);
-      push_references(package.body.paragraphs[p->index]);
+      const DocxParagraph& paragraph = package.body.paragraphs[p->index];
+      if (push_body_paragraph(paragraph)) push_references(paragraph);
     } else if (const auto* t = std::get_if<BodyTable>(&element)) {
-      close_lists(0);
-      auto rows = collect_row_cell_texts(package.body.tables[t->index]);
+      if (t->index >= package.body.tables.size()) continue;
+      close_lists();
+      const DocxTable& table = package.body.tables[t->index];
+      if (table.properties && table.properties->caption && !table.properties->caption->empty()) {
+        push_plain(*table.properties->caption, {}, ContentLayer::Body);
+      }
+      auto rows = docx_table_grid(table);
       if (!rows.empty()) builder.push_table(std::move(rows), std::nullopt);
     } else if (const auto* d = std::get_if<BodyDrawing>(&element)) {
+      if (d->index >= package.body.drawings.size()) continue;
       const DocxDrawing& drawing = package.body.drawings[d->index];
-      if (drawing.text_box_text) {
-        close_lists(0);
-        builder.push_element(ElementKind::of(InternalElementKind::Paragraph),
-                             *drawing.text_box_text, std::nullopt, std::nullopt, {}, std::nullopt,
-                             std::nullopt);
+      if (drawing.text_box_text && document_text_trim_span(*drawing.text_box_text).second != 0) {
+        close_lists();
+        push_plain(*drawing.text_box_text, {}, ContentLayer::Body);
       }
     }
     // Page breaks live only in the content text.
   }
-  close_lists(0);
+  close_lists();
   for (const auto& [parts, layer] : {std::pair{&package.headers, ContentLayer::Header},
                                      std::pair{&package.footers, ContentLayer::Footer}}) {
     for (const DocxHeaderFooter& part : *parts) {

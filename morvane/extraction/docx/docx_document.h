@@ -42,6 +42,11 @@ std::string paragraph_to_markdown(const DocxParagraph& paragraph);
 // columns is followed by N-1 empty cells; a vertically continued cell is empty.
 std::vector<std::vector<std::string>> collect_row_cell_texts(const DocxTable& table);
 
+// The grid a table element carries: cell paragraphs in Markdown joined with a space and trimmed;
+// a cell spanning N columns repeats its text N times; a vertically continued cell takes the
+// text of the cell above it.
+std::vector<std::vector<std::string>> docx_table_grid(const DocxTable& table);
+
 // The Markdown pipe table of `rows`: pipes and line breaks in cells escaped ("\|", "<br>");
 // columns no wider than 256 characters padded to their width, wider ones written unpadded.
 std::string render_markdown_table_text(const std::vector<std::vector<std::string>>& rows);
