@@ -301,3 +301,38 @@ TEST(MorvaneDocxDocument, AnnotationsAreOrderedByKindAndMerged) {
 
 }  // namespace
 }  // namespace morvane::docx
+
+namespace morvane::docx {
+namespace {
+
+TEST(MorvaneDocxDocument, AnchorLinksResolveToBookmarkedElements) {
+  DocxPackage package;
+  DocxParagraph toc;
+  toc.is_toc = true;
+  for (const std::string target : {"#sec", "#sec", "#missing"}) {
+    DocxRun run;
+    run.text = "go";
+    run.hyperlink = target;
+    toc.runs.push_back(run);
+  }
+  add(package, toc);
+  DocxParagraph target = paragraph("Section");
+  target.bookmarks = {"sec"};
+  add(package, target);
+  DocxParagraph mail = paragraph("");
+  mail.runs[0].text = "write";
+  mail.runs[0].hyperlink = "mailto:a@b.c";
+  add(package, mail);
+  const InternalDocument document = build_docx_document(package, {});
+  ASSERT_EQ(document.relationships.size(), 2u);
+  EXPECT_EQ(document.relationships[0].kind, RelationshipKind::TocEntry);
+  EXPECT_EQ(document.relationships[0].target, RelationshipTarget(std::uint32_t{1}));
+  EXPECT_EQ(document.relationships[1].target, RelationshipTarget(std::string("missing")));
+  ASSERT_EQ(document.uris.size(), 4u);
+  EXPECT_EQ(document.uris[0].kind, UriKind::Anchor);
+  EXPECT_EQ(document.uris[3].kind, UriKind::Email);
+  ASSERT_TRUE(document.elements[0].attributes.has_value());
+}
+
+}  // namespace
+}  // namespace morvane::docx

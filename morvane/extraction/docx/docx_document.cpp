@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -671,11 +672,15 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
     set_attributes(index, paragraph);
     return index;
   };
-  const auto push_paragraph = [&](const DocxParagraph& paragraph, ContentLayer layer, bool) {
-    AnnotatedParagraph content = annotated_text(paragraph);
-    if (!content.text.empty()) push_plain(std::move(content.text), std::move(content.annotations), layer);
-  };
 
+  // Bookmark name -> element holding it; links to "#name" resolved after the body.
+  struct AnchorLink {
+    std::uint32_t source;
+    std::string name;
+    RelationshipKind kind;
+  };
+  std::map<std::string, std::uint32_t, std::less<>> bookmarks;
+  std::vector<AnchorLink> anchor_links;
   const auto push_references = [&](const DocxParagraph& paragraph) {
     auto [notes, comments] = scan_references(annotated_text(paragraph).text);
     for (auto& [text, key] : notes) builder.push_footnote_ref(std::move(text), std::move(key), std::nullopt);
@@ -685,7 +690,18 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
     if (const auto* p = std::get_if<BodyParagraph>(&element)) {
       if (p->index >= package.body.paragraphs.size()) continue;
       const DocxParagraph& paragraph = package.body.paragraphs[p->index];
-      if (push_body_paragraph(paragraph)) push_references(paragraph);
+      const auto index = push_body_paragraph(paragraph);
+      if (!index) continue;
+      for (const auto& bookmark : paragraph.bookmarks) bookmarks.try_emplace(bookmark, *index);
+      for (const DocxRun& run : paragraph.runs) {
+        if (run.math_latex || run.text.empty() || !run.hyperlink || !run.hyperlink->starts_with('#')) {
+          continue;
+        }
+        anchor_links.push_back(AnchorLink{*index, run.hyperlink->substr(1),
+                                          paragraph.is_toc ? RelationshipKind::TocEntry
+                                                           : RelationshipKind::InternalLink});
+      }
+      push_references(paragraph);
     } else if (const auto* t = std::get_if<BodyTable>(&element)) {
       if (t->index >= package.body.tables.size()) continue;
       close_lists();
@@ -709,8 +725,17 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
   for (const auto& [parts, layer] : {std::pair{&package.headers, ContentLayer::Header},
                                      std::pair{&package.footers, ContentLayer::Footer}}) {
     for (const DocxHeaderFooter& part : *parts) {
-      for (const DocxParagraph& paragraph : part.content.paragraphs) {
-        push_paragraph(paragraph, layer, false);
+      std::string text;
+      for (std::size_t i = 0; i < part.content.paragraphs.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += paragraph_to_markdown(part.content.paragraphs[i]);
+      }
+      if (!text.empty()) push_plain(std::move(text), {}, layer);
+      for (const DocxTable& table : part.content.tables) {
+        auto rows = docx_table_grid(table);
+        if (rows.empty()) continue;
+        const std::uint32_t index = builder.push_table(std::move(rows), std::nullopt);
+        builder.document().elements[index].content_layer = layer;
       }
     }
   }
@@ -759,6 +784,14 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
       builder.push_uri(std::move(uri));
       ++i;
     }
+  }
+  std::set<std::pair<std::uint32_t, std::string>> linked;
+  for (auto& link : anchor_links) {
+    if (!linked.emplace(link.source, link.name).second) continue;
+    const auto target = bookmarks.find(link.name);
+    RelationshipTarget to = target != bookmarks.end() ? RelationshipTarget(target->second)
+                                                      : RelationshipTarget(link.name);
+    builder.push_relationship(link.source, std::move(to), link.kind);
   }
   for (const auto& warning : package.warnings) builder.push_processing_warning(warning);
   if (!package.body.revisions.empty()) {
