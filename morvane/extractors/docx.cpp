@@ -161,7 +161,7 @@ Result<InternalDocument> extract_docx(std::span<const std::uint8_t> bytes,
     ExtractedImage image;
     image.image_index = image_index;
     image.format = extension_format(target->second);
-    image.description = drawing.description;
+    image.description = docx::docx_drawing_alt_text(drawing);
     if (drawing.extent_cx && *drawing.extent_cx > 0) {
       image.width = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*drawing.extent_cx) /
                                                kEmuPerPixel);

@@ -336,3 +336,30 @@ TEST(MorvaneDocxDocument, AnchorLinksResolveToBookmarkedElements) {
 
 }  // namespace
 }  // namespace morvane::docx
+
+namespace morvane::docx {
+namespace {
+
+TEST(MorvaneDocxDocument, PicturesBecomeImageElementsOnlyWithPlaceholders) {
+  DocxPackage package;
+  package.relationships["rId1"] = "media/a.png";
+  DocxDrawing drawing;
+  drawing.image_rel_id = "rId1";
+  drawing.name = "Picture 1";
+  drawing.extent_cx = 5'943'600;  // 6.5 inches
+  drawing.extent_cy = 2'971'800;  // 3.25 inches
+  package.body.drawings.push_back(drawing);
+  package.body.elements.emplace_back(BodyDrawing{0});
+  EXPECT_TRUE(build_docx_document(package, {}).elements.empty());
+  const InternalDocument document = build_docx_document(package, {false, true});
+  ASSERT_EQ(document.elements.size(), 1u);
+  const InternalElement& image = document.elements[0];
+  EXPECT_EQ(image.kind.code, InternalElementKind::Image);
+  EXPECT_EQ(image.text, "Picture 1");
+  ASSERT_TRUE(image.attributes.has_value());
+  EXPECT_EQ(*image.attributes,
+            (AttributeMap{{"image_uri", "media/a.png"}, {"width_inches", "6.50"}, {"height_inches", "3.25"}}));
+}
+
+}  // namespace
+}  // namespace morvane::docx

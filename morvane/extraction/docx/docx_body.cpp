@@ -836,6 +836,9 @@ DocxResult<void> BodyParser::read_drawing() {
         if (const auto descr = attribute(reader_, "descr"); descr && !descr->empty()) {
           drawing.description = unescape_xml_text(*descr);
         }
+        if (const auto name = attribute(reader_, "name"); name && !name->empty()) {
+          drawing.name = unescape_xml_text(*name);
+        }
       } else if (local == "blip" && !drawing.image_rel_id) {
         if (const auto embed = attribute(reader_, "r:embed")) {
           drawing.image_rel_id = std::string(*embed);

@@ -572,8 +572,13 @@ DocxContentText render_docx_content(const DocxPackage& package, const DocxBuildS
   return content;
 }
 
+std::optional<std::string> docx_drawing_alt_text(const DocxDrawing& drawing) {
+  if (drawing.description && !drawing.description->empty()) return drawing.description;
+  if (drawing.name && !drawing.name->empty()) return drawing.name;
+  return std::nullopt;
+}
+
 InternalDocument build_docx_document(const DocxPackage& package, const DocxBuildSettings& settings) {
-  (void)settings;
   InternalDocumentBuilder builder("docx");
   // The open list: its numbering id, current level and how many list_start elements are open.
   // Never more list_end elements than open levels are pushed, so containers always balance.
@@ -714,9 +719,32 @@ InternalDocument build_docx_document(const DocxPackage& package, const DocxBuild
     } else if (const auto* d = std::get_if<BodyDrawing>(&element)) {
       if (d->index >= package.body.drawings.size()) continue;
       const DocxDrawing& drawing = package.body.drawings[d->index];
-      if (drawing.text_box_text && document_text_trim_span(*drawing.text_box_text).second != 0) {
-        close_lists();
-        push_plain(*drawing.text_box_text, {}, ContentLayer::Body);
+      const bool has_text =
+          drawing.text_box_text && document_text_trim_span(*drawing.text_box_text).second != 0;
+      const bool emit_image = settings.inject_placeholders && drawing.image_rel_id.has_value();
+      if (has_text || emit_image) close_lists();
+      if (has_text) push_plain(*drawing.text_box_text, {}, ContentLayer::Body);
+      if (emit_image) {
+        InternalElement image = builder.new_internal_element(
+            ElementKind::image(static_cast<std::uint32_t>(d->index)),
+            docx_drawing_alt_text(drawing).value_or(""), 0, std::nullopt, std::nullopt,
+            std::nullopt);
+        AttributeMap attributes;
+        bool any = false;
+        if (const auto target = package.relationships.find(*drawing.image_rel_id);
+            target != package.relationships.end()) {
+          attributes.insert_or_assign("image_uri", target->second);
+          any = true;
+        }
+        if (drawing.extent_cx && drawing.extent_cy) {
+          attributes.insert_or_assign("width_inches",
+                                      fmt::format("{:.2f}", static_cast<double>(*drawing.extent_cx) / 914400.0));
+          attributes.insert_or_assign("height_inches",
+                                      fmt::format("{:.2f}", static_cast<double>(*drawing.extent_cy) / 914400.0));
+          any = true;
+        }
+        if (any) image.attributes = std::move(attributes);
+        builder.push_built_element(std::move(image));
       }
     }
     // Page breaks live only in the content text.

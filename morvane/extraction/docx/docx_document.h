@@ -61,6 +61,9 @@ DocxContentText render_docx_content(const DocxPackage& package, const DocxBuildS
 // The leading and trailing whitespace trim of `text` as (bytes removed at the start, length kept).
 std::pair<std::size_t, std::size_t> document_text_trim_span(std::string_view text);
 
+// A drawing's alternative text: its description, else its name; none when both are empty.
+std::optional<std::string> docx_drawing_alt_text(const DocxDrawing& drawing);
+
 // A tracked change as the result carries it: anchored at its paragraph, its text as added or
 // removed lines, a formatting change as property changes.
 DocumentRevision to_document_revision(const DocxRevision& change);

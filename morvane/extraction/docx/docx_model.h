@@ -91,7 +91,8 @@ struct DocxDrawing {
   std::optional<std::string> image_rel_id;  // r:embed of the picture's blip
   std::optional<std::int64_t> extent_cx;    // EMU
   std::optional<std::int64_t> extent_cy;
-  std::optional<std::string> description;
+  std::optional<std::string> description;  // wp:docPr descr
+  std::optional<std::string> name;         // wp:docPr name
   std::optional<std::string> text_box_text;
 };
 
