@@ -29,7 +29,9 @@ void put(JsonMap& map, std::string key, tamrel::json::Value value) {
 // Core, application and custom properties. A property part that cannot be read leaves its
 // fields absent, without a warning.
 void fill_metadata(ZipArchive& archive, Metadata& metadata) {
+  DocxMetadata records;
   if (auto core = read_core_properties(archive)) {
+    records.core_properties = *core;
     metadata.title = core->title;
     metadata.subject = core->subject;
     if (core->creator) {
@@ -49,6 +51,7 @@ void fill_metadata(ZipArchive& archive, Metadata& metadata) {
     if (core->revision) put(metadata.additional, "revision", *core->revision);
   }
   if (auto app = read_docx_app_properties(archive)) {
+    records.app_properties = *app;
     if (app->application) put(metadata.additional, "application", *app->application);
     if (app->app_version) put(metadata.additional, "app_version", *app->app_version);
     if (app->template_name) put(metadata.additional, "template", *app->template_name);
@@ -67,8 +70,10 @@ void fill_metadata(ZipArchive& archive, Metadata& metadata) {
     }
   }
   if (auto custom = read_custom_properties(archive)) {
+    records.custom_properties = *custom;
     for (auto& [name, value] : *custom) put(metadata.additional, "custom_" + name, value);
   }
+  metadata.format = std::move(records);
 }
 
 std::string extension_format(std::string_view target) {

@@ -78,6 +78,11 @@ TEST(MorvaneDocxExtractor, MetadataFromPropertyParts) {
   // A property part that does not parse leaves its fields absent, without a warning.
   EXPECT_FALSE(metadata.additional.contains("page_count"));
   EXPECT_TRUE(result->processing_warnings.empty());
+  ASSERT_TRUE(metadata.format.has_value());
+  const auto& records = std::get<DocxMetadata>(*metadata.format);
+  ASSERT_TRUE(records.core_properties.has_value());
+  EXPECT_EQ(records.core_properties->title, "T");
+  EXPECT_FALSE(records.app_properties.has_value());
 
   auto empty = extract_docx(package({{"word/document.xml", document(para("a"))},
                                      {"docProps/core.xml", R"(<cp:coreProperties xmlns:cp="x"><cp:keywords>,,</cp:keywords></cp:coreProperties>)"}}),
