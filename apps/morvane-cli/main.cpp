@@ -91,7 +91,8 @@ constexpr std::string_view kUsage =
     "       morvane-cli [--log LEVEL] extract PATH | --uri URI | --stdin [--mime TYPE]\n"
     "                   [--name NAME] [--adapter-config] [--result-format unified|element_based]\n"
     "                   [--output-format NAME] [--structure] [--timeout SECS] [--events]\n"
-    "                   [--print content|elements|warnings|structure|pages|meta]...\n"
+    "                   [--print content|elements|warnings|structure|pages|meta|doc-meta|"
+    "revisions|uris|children]...\n"
     "                   [--limit NAME=VALUE]... [--default-config] [--cache]\n"
     "                   [--cache-namespace NS] [--cache-ttl SECS]\n"
     "       morvane-cli [--log LEVEL] cache-key FILE [--mime TYPE] [configuration flags]\n"
@@ -403,7 +404,9 @@ std::atomic<bool> g_interrupted{false};
 
 extern "C" void on_interrupt(int /*signal*/) { g_interrupted.store(true); }
 
-enum class PrintItem { Content, Elements, Warnings, Structure, Pages, Meta };
+enum class PrintItem {
+  Content, Elements, Warnings, Structure, Pages, Meta, DocMeta, Revisions, Uris, Children
+};
 
 std::optional<PrintItem> parse_print_item(std::string_view name) {
   if (name == "content") return PrintItem::Content;
@@ -412,6 +415,10 @@ std::optional<PrintItem> parse_print_item(std::string_view name) {
   if (name == "structure") return PrintItem::Structure;
   if (name == "pages") return PrintItem::Pages;
   if (name == "meta") return PrintItem::Meta;
+  if (name == "doc-meta") return PrintItem::DocMeta;
+  if (name == "revisions") return PrintItem::Revisions;
+  if (name == "uris") return PrintItem::Uris;
+  if (name == "children") return PrintItem::Children;
   return std::nullopt;
 }
 
@@ -573,6 +580,129 @@ void append_meta(std::string& out, const morvane::ExtractedDocument& document) {
   }
 }
 
+// The typed metadata fields that are present, lists as compact JSON arrays.
+void append_doc_meta(std::string& out, const morvane::Metadata& metadata) {
+  const auto text = [&](std::string_view name, const std::optional<std::string>& value) {
+    if (!value) return;
+    out += name;
+    out.push_back('\t');
+    morvane::append_escaped_field(out, *value);
+    out.push_back('\n');
+  };
+  const auto list = [&](std::string_view name, const std::optional<std::vector<std::string>>& value) {
+    if (!value) return;
+    tamrel::json::Array array;
+    for (const auto& item : *value) array.emplace_back(item);
+    out += name;
+    out.push_back('\t');
+    morvane::append_escaped_field(out, tamrel::json::write(tamrel::json::Value(std::move(array))));
+    out.push_back('\n');
+  };
+  text("title", metadata.title);
+  text("subject", metadata.subject);
+  list("authors", metadata.authors);
+  list("keywords", metadata.keywords);
+  text("language", metadata.language);
+  text("created_at", metadata.created_at);
+  text("modified_at", metadata.modified_at);
+  text("created_by", metadata.created_by);
+  text("modified_by", metadata.modified_by);
+}
+
+std::string_view revision_kind_name(morvane::RevisionKind kind) {
+  switch (kind) {
+    case morvane::RevisionKind::Insertion: return "insertion";
+    case morvane::RevisionKind::Deletion: return "deletion";
+    case morvane::RevisionKind::FormatChange: return "format_change";
+    case morvane::RevisionKind::Comment: return "comment";
+  }
+  return "insertion";
+}
+
+std::string revision_anchor_text(const std::optional<morvane::RevisionAnchor>& anchor) {
+  if (!anchor) return "-";
+  using Kind = morvane::RevisionAnchor::Kind;
+  switch (anchor->kind) {
+    case Kind::Paragraph: return fmt::format("paragraph:{}", anchor->index);
+    case Kind::TableCell:
+      return fmt::format("table_cell:{},{},{}", anchor->table_index, anchor->row, anchor->col);
+    case Kind::Page: return fmt::format("page:{}", anchor->index);
+    case Kind::Slide: return fmt::format("slide:{}", anchor->index);
+    case Kind::Sheet: return fmt::format("sheet:{},{}", anchor->index, anchor->name.value_or(""));
+  }
+  return "-";
+}
+
+std::string revision_delta_text(const morvane::RevisionDelta& delta) {
+  std::vector<std::string> pieces;
+  for (const auto& line : delta.content) {
+    const char mark = line.kind == morvane::DiffLine::Kind::Added     ? '+'
+                      : line.kind == morvane::DiffLine::Kind::Removed ? '-'
+                                                                      : ' ';
+    pieces.push_back(mark + line.text);
+  }
+  for (const auto& change : delta.table_changes) {
+    pieces.push_back(fmt::format("cell:{},{}:{}->{}", change.row, change.col, change.from, change.to));
+  }
+  for (const auto& change : delta.property_changes) {
+    pieces.push_back(fmt::format("{}:{}->{}", change.name, change.from.value_or("(none)"),
+                                 change.to.value_or("(none)")));
+  }
+  if (pieces.empty()) return "-";
+  std::string joined;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) joined.push_back(';');
+    joined += pieces[i];
+  }
+  return joined;
+}
+
+std::string_view uri_kind_name(morvane::UriKind kind) {
+  switch (kind) {
+    case morvane::UriKind::Hyperlink: return "hyperlink";
+    case morvane::UriKind::Image: return "image";
+    case morvane::UriKind::Anchor: return "anchor";
+    case morvane::UriKind::Citation: return "citation";
+    case morvane::UriKind::Reference: return "reference";
+    case morvane::UriKind::Email: return "email";
+  }
+  return "hyperlink";
+}
+
+void append_fields(std::string& out, std::initializer_list<std::string_view> fields) {
+  bool first = true;
+  for (const std::string_view field : fields) {
+    if (!first) out.push_back('\t');
+    first = false;
+    morvane::append_escaped_field(out, field);
+  }
+  out.push_back('\n');
+}
+
+void append_revisions(std::string& out, const morvane::ExtractedDocument& document) {
+  if (!document.revisions) return;
+  for (const auto& revision : *document.revisions) {
+    append_fields(out, {"revision", revision.revision_id, revision_kind_name(revision.kind),
+                        revision.author.value_or("-"), revision_anchor_text(revision.anchor),
+                        revision_delta_text(revision.delta)});
+  }
+}
+
+void append_uris(std::string& out, const morvane::ExtractedDocument& document) {
+  if (!document.uris) return;
+  for (const auto& uri : *document.uris) {
+    append_fields(out, {"uri", uri_kind_name(uri.kind), uri.url, uri.label.value_or("-")});
+  }
+}
+
+void append_children(std::string& out, const morvane::ExtractedDocument& document) {
+  if (!document.children) return;
+  for (const auto& child : *document.children) {
+    const std::string content = child.result ? child.result->content : std::string();
+    append_fields(out, {"child", child.path, child.mime_type, content});
+  }
+}
+
 void print_document(const morvane::ExtractedDocument& document,
                     const std::vector<PrintItem>& prints) {
   for (const PrintItem item : prints) {
@@ -603,6 +733,18 @@ void print_document(const morvane::ExtractedDocument& document,
         break;
       case PrintItem::Meta:
         append_meta(out, document);
+        break;
+      case PrintItem::DocMeta:
+        append_doc_meta(out, document.metadata);
+        break;
+      case PrintItem::Revisions:
+        append_revisions(out, document);
+        break;
+      case PrintItem::Uris:
+        append_uris(out, document);
+        break;
+      case PrintItem::Children:
+        append_children(out, document);
         break;
     }
     std::fwrite(out.data(), 1, out.size(), stdout);

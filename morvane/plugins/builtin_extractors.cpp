@@ -8,6 +8,7 @@
 #include "morvane/core/io/file_bytes.h"
 #include "morvane/core/path_resolver/path_resolver.h"
 #include "morvane/extractors/doctags.h"
+#include "morvane/extractors/docx.h"
 #include "morvane/extractors/plain_text.h"
 #include "morvane/plugins/registry/extractor_registry.h"
 
@@ -135,7 +136,7 @@ constexpr std::array<BuiltinExtractorSpec, 28> kBuiltins = {{
     {"doc-extractor", "Native DOC text extraction via OLE/CFB parsing", 60, kDoc, File::Default,
      nullptr},
     {"docx-extractor", "High-performance DOCX text extraction with metadata support", 50, kDocx,
-     File::Default, nullptr},
+     File::Default, extract_docx},
     {"ppt-extractor", "Native PPT text extraction via OLE/CFB parsing", 60, kPpt, File::Default,
      nullptr},
     {"pptx-extractor", "", 50, kPptx, File::Default, nullptr},

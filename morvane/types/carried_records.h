@@ -43,7 +43,66 @@ struct PdfFormField {
   friend bool operator==(const PdfFormField&, const PdfFormField&) = default;
 };
 
+// What a tracked change does.
+enum class RevisionKind : std::uint8_t { Insertion, Deletion, FormatChange, Comment };
+
+// Where a tracked change sits: a paragraph, a table cell, a page, a slide or a sheet (with its
+// name when known).
+struct RevisionAnchor {
+  enum class Kind : std::uint8_t { Paragraph, TableCell, Page, Slide, Sheet };
+  Kind kind = Kind::Paragraph;
+  std::uint64_t index = 0;        // paragraph, page, slide or sheet position
+  std::uint64_t row = 0;          // table_cell only
+  std::uint64_t col = 0;          // table_cell only
+  std::uint64_t table_index = 0;  // table_cell only
+  std::optional<std::string> name;  // sheet only
+
+  friend bool operator==(const RevisionAnchor&, const RevisionAnchor&) = default;
+};
+
+// One line of a change's text, marked as context, added or removed.
+struct DiffLine {
+  enum class Kind : std::uint8_t { Context, Added, Removed };
+  Kind kind = Kind::Context;
+  std::string text;
+
+  friend bool operator==(const DiffLine&, const DiffLine&) = default;
+};
+
+struct CellChange {
+  std::uint64_t row = 0;
+  std::uint64_t col = 0;
+  std::string from;
+  std::string to;
+
+  friend bool operator==(const CellChange&, const CellChange&) = default;
+};
+
+struct PropertyChange {
+  std::string name;
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+
+  friend bool operator==(const PropertyChange&, const PropertyChange&) = default;
+};
+
+struct RevisionDelta {
+  std::vector<DiffLine> content;
+  std::vector<CellChange> table_changes;
+  std::vector<PropertyChange> property_changes;
+
+  friend bool operator==(const RevisionDelta&, const RevisionDelta&) = default;
+};
+
+// One tracked change of a document.
 struct DocumentRevision {
+  std::string revision_id;
+  std::optional<std::string> author;
+  std::optional<std::string> timestamp;
+  RevisionKind kind = RevisionKind::Insertion;
+  std::optional<RevisionAnchor> anchor;
+  RevisionDelta delta;
+
   friend bool operator==(const DocumentRevision&, const DocumentRevision&) = default;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "morvane/types/office_property_records.h"
 #include "morvane/types/page.h"
 
 namespace morvane {
@@ -29,8 +30,17 @@ struct TextMetadata {
   friend bool operator==(const TextMetadata&, const TextMetadata&) = default;
 };
 
+// The property records of a Word document, each absent when its part was missing or unreadable.
+struct DocxMetadata {
+  std::optional<CoreProperties> core_properties;
+  std::optional<DocxAppProperties> app_properties;
+  std::optional<CustomProperties> custom_properties;
+
+  friend bool operator==(const DocxMetadata&, const DocxMetadata&) = default;
+};
+
 // The per-format metadata record, tagged by "format_type".
-using FormatMetadata = std::variant<TextMetadata>;
+using FormatMetadata = std::variant<TextMetadata, DocxMetadata>;
 
 struct ImagePreprocessingMetadata {
   friend bool operator==(const ImagePreprocessingMetadata&,

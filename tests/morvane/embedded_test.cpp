@@ -36,7 +36,7 @@ std::vector<std::string> run(const Entries& entries, const ExtractionConfig& con
 TEST(MorvaneEmbedded, FilesUnderThePrefixBecomeNestedDocuments) {
   const std::string text_package = build_compound_streams({{"Package", "inner text"}});
   const std::string docx =
-      build_zip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}}).bytes;
+      build_zip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document>"}}).bytes;
   const Entries entries = {
       {"word/document.xml", "<w:document/>"},
       {"word/embeddings/", ""},
