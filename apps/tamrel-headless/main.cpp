@@ -27,6 +27,8 @@
 #include "database/stored_payload_checks.h"
 #include "command_wiring.h"
 #include "headless_runner.h"
+#include "pdf_render_backend/pdf_render_binding.h"
+#include "startup/pdf_render_registry.h"
 #include "ipc/bridge/command_host.h"
 #include "ipc/native_command_executor.h"
 #include "library_session/library_session.h"
@@ -92,6 +94,7 @@ std::filesystem::path absolute_data_directory(const std::filesystem::path& given
 int serve(const Arguments& arguments) {
   tamrel::database::register_stored_payload_checks(tamrel::database::library_open_checks());
   tamrel::wire_startup_recovery_steps(tamrel::external_file_recovery());
+  tamrel::register_pdf_renderer(tamrel::pdf_renderer_registry());
 
   tamrel::HeadlessRunner runner(stdout);
   tamrel::HeadlessShell shell(tamrel::HeadlessShellOptions{
