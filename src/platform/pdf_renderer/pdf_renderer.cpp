@@ -39,14 +39,16 @@ class CallbackLoader final : public CachedFileLoader {
   int load(const std::vector<ByteRange>& ranges, CachedFileWriter* writer) override {
     std::vector<unsigned char> buffer;
     for (const ByteRange& range : ranges) {
-      if (range.length == 0) continue;
-      if (range.offset > access_.total_length || range.length > access_.total_length - range.offset) return -1;
-      buffer.resize(range.length);
-      if (access_.read_block(access_.context, static_cast<unsigned long>(range.offset), buffer.data(),
-                             range.length) == 0) {
+      // The cache asks for whole chunks, so the last range may reach past the end of the file.
+      if (range.offset >= access_.total_length) continue;
+      const unsigned long length =
+          std::min<unsigned long>(range.length, access_.total_length - static_cast<unsigned long>(range.offset));
+      if (length == 0) continue;
+      buffer.resize(length);
+      if (access_.read_block(access_.context, static_cast<unsigned long>(range.offset), buffer.data(), length) == 0) {
         return -1;
       }
-      writer->write(reinterpret_cast<const char*>(buffer.data()), range.length);
+      writer->write(reinterpret_cast<const char*>(buffer.data()), length);
     }
     return 0;
   }
@@ -423,17 +425,20 @@ int FPDF_RenderPageBitmapWithMatrix(TAMREL_PDF_BITMAP bitmap, TAMREL_PDF_PAGE pa
   try {
     if (bitmap == nullptr || page == nullptr || matrix == nullptr) return 0;
     const TamrelPdfMatrix& m = *matrix;
-    if (m.b != 0.0F || m.c != 0.0F || !(m.a > 0.0F) || m.a != m.d || m.e > 0.0F || m.f > 0.0F) return 0;
-    if (!std::isfinite(m.a) || !std::isfinite(m.e) || !std::isfinite(m.f)) return 0;
+    if (m.b != 0.0F || m.c != 0.0F || !(m.a > 0.0F) || !(m.d > 0.0F) || m.e > 0.0F || m.f > 0.0F) return 0;
+    if (!std::isfinite(m.a) || !std::isfinite(m.d) || !std::isfinite(m.e) || !std::isfinite(m.f)) return 0;
     SplashColor paper;
     paper[0] = paper[1] = paper[2] = 0xFF;
     paper[3] = 0xFF;
     SplashOutputDev device(splashModeXBGR8, 4, false, paper);
+    device.setFontAntialias(true);
+    device.setVectorAntialias(true);
     device.startDoc(page->document->doc.get());
-    const double dpi = 72.0 * static_cast<double>(m.a);
+    const double h_dpi = 72.0 * static_cast<double>(m.a);
+    const double v_dpi = 72.0 * static_cast<double>(m.d);
     const int slice_x = static_cast<int>(std::lround(-static_cast<double>(m.e)));
     const int slice_y = static_cast<int>(std::lround(-static_cast<double>(m.f)));
-    page->document->doc->displayPageSlice(&device, page->number, dpi, dpi, 0, false, true, false, slice_x, slice_y,
+    page->document->doc->displayPageSlice(&device, page->number, h_dpi, v_dpi, 0, false, true, false, slice_x, slice_y,
                                           bitmap->width, bitmap->height);
     SplashBitmap* drawn = device.getBitmap();
     if (drawn == nullptr) return 0;

@@ -88,7 +88,7 @@ TAMREL_PDF_EXPORT float FPDF_GetPageHeightF(TAMREL_PDF_PAGE page);
 TAMREL_PDF_EXPORT TAMREL_PDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_scan, int stride);
 /* color is 0xAARRGGBB. */
 TAMREL_PDF_EXPORT int FPDFBitmap_FillRect(TAMREL_PDF_BITMAP bitmap, int left, int top, int width, int height, unsigned long color);
-/* Only a scale-and-shift matrix (a = d > 0, b = c = 0) is drawn; any other answers false. */
+/* Only a scale-and-shift matrix (a, d > 0, b = c = 0, e, f <= 0) is drawn; any other answers false. */
 TAMREL_PDF_EXPORT int FPDF_RenderPageBitmapWithMatrix(TAMREL_PDF_BITMAP bitmap, TAMREL_PDF_PAGE page, const TamrelPdfMatrix* matrix, const TamrelPdfRect* clip, int flags);
 TAMREL_PDF_EXPORT int FPDFBitmap_GetWidth(TAMREL_PDF_BITMAP bitmap);
 TAMREL_PDF_EXPORT int FPDFBitmap_GetHeight(TAMREL_PDF_BITMAP bitmap);
