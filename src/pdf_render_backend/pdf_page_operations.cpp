@@ -1,5 +1,7 @@
 #include "pdf_render_backend/pdf_page_operations.h"
 
+#include "pdf_render_backend/renderer_handles.h"
+
 #include <png.h>
 #include <sys/stat.h>
 
@@ -42,9 +44,13 @@ int read_block(void* context, unsigned long position, unsigned char* buffer, uns
   return std::fread(buffer, 1, size, file) == size ? 1 : 0;
 }
 
+}  // namespace
+
 PdfRenderError render_error(PdfRenderErrorKind kind, std::optional<std::uint64_t> page, std::string message) {
   return PdfRenderError{kind, page, std::move(message)};
 }
+
+namespace {
 
 std::string load_error_text(unsigned long code) {
   switch (code) {
@@ -58,6 +64,8 @@ std::string load_error_text(unsigned long code) {
       return "The PDF renderer could not load the document.";
   }
 }
+
+}  // namespace
 
 std::expected<void, PdfRenderError> check_identity(const PdfRenderRuntime& runtime) {
   if (!runtime.binding || runtime.binding->identity() != kPdfRenderBackendIdentity || runtime.binding->api() == nullptr) {
@@ -82,25 +90,6 @@ std::expected<std::uint32_t, PdfRenderError> check_page(std::uint64_t page_numbe
   return static_cast<std::uint32_t>(page_number);
 }
 
-// A renderer handle closed by the matching entry point when the holder goes.
-template <class Handle>
-class Owned {
- public:
-  using Close = void (*)(Handle);
-  Owned(Handle handle, Close close) : handle_(handle), close_(close) {}
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  ~Owned() {
-    if (handle_ != nullptr) close_(handle_);
-  }
-  Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
- private:
-  Handle handle_;
-  Close close_;
-};
-
 std::expected<Owned<TAMREL_PDF_PAGE>, PdfRenderError> load_page(const LoadedPdfDocument& document, int index) {
   const PdfRendererApi& api = document.api();
   TAMREL_PDF_PAGE page = api.FPDF_LoadPage(document.handle(), index);
@@ -110,6 +99,8 @@ std::expected<Owned<TAMREL_PDF_PAGE>, PdfRenderError> load_page(const LoadedPdfD
   }
   return std::expected<Owned<TAMREL_PDF_PAGE>, PdfRenderError>(std::in_place, page, api.FPDF_ClosePage);
 }
+
+namespace {
 
 void write_png_bytes(png_structp png, png_bytep data, png_size_t length) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
@@ -201,9 +192,38 @@ void append_utf16_as_utf8(std::string& out, const std::vector<unsigned short>& u
   }
 }
 
+}  // namespace
+
+std::string read_bounded_text(const PdfRendererApi& api, TAMREL_PDF_TEXTPAGE text, double left, double top,
+                              double right, double bottom) {
+  const int length = api.FPDFText_GetBoundedText(text, left, top, right, bottom, nullptr, 0);
+  std::vector<unsigned short> units(static_cast<std::size_t>(std::max(length, 0)));
+  const int written = length > 0 ? api.FPDFText_GetBoundedText(text, left, top, right, bottom, units.data(), length) : 0;
+  units.resize(static_cast<std::size_t>(std::clamp(written, 0, length)));
+  std::string out;
+  append_utf16_as_utf8(out, units);
+  return out;
+}
+
+namespace {
+
 bool is_scalar(std::uint32_t code) { return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF); }
 
 }  // namespace
+
+std::optional<TopLeftRect> map_to_top_left(const PdfRendererApi& api, TAMREL_PDF_PAGE page, double width,
+                                           double height, const TamrelPdfRect& box) {
+  const int size_x = static_cast<int>(std::lround(width * 16));
+  const int size_y = static_cast<int>(std::lround(height * 16));
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (api.FPDF_PageToDevice(page, 0, 0, size_x, size_y, 0, box.left, box.top, &x0, &y0) == 0 ||
+      api.FPDF_PageToDevice(page, 0, 0, size_x, size_y, 0, box.right, box.bottom, &x1, &y1) == 0 || x0 == x1 ||
+      y0 == y1) {
+    return std::nullopt;
+  }
+  return TopLeftRect{std::min(x0, x1) / 16.0, std::min(y0, y1) / 16.0, std::abs(x1 - x0) / 16.0,
+                     std::abs(y1 - y0) / 16.0};
+}
 
 CommandError pdf_render_failure_error(const PdfRenderError& error, const PdfRenderRuntime& runtime) {
   pdf::PdfRendererFailure failure;
@@ -430,14 +450,7 @@ std::expected<std::vector<std::pair<std::uint32_t, std::string>>, PdfRenderError
     }
     const double width = api.FPDF_GetPageWidthF(page->get());
     const double height = api.FPDF_GetPageHeightF(page->get());
-    const int length = api.FPDFText_GetBoundedText(text.get(), 0, height, width, 0, nullptr, 0);
-    std::vector<unsigned short> units(static_cast<std::size_t>(std::max(length, 0)));
-    const int written =
-        length > 0 ? api.FPDFText_GetBoundedText(text.get(), 0, height, width, 0, units.data(), length) : 0;
-    units.resize(static_cast<std::size_t>(std::clamp(written, 0, length)));
-    std::string utf8_text;
-    append_utf16_as_utf8(utf8_text, units);
-    texts.emplace_back(number, std::move(utf8_text));
+    texts.emplace_back(number, read_bounded_text(api, text.get(), 0, height, width, 0));
   }
   return texts;
 }
@@ -463,8 +476,6 @@ std::expected<PdfPageCharacters, PdfRenderError> read_pdf_page_characters(const 
                                         fmt::format("The PDF renderer could not read the text of page {}.", page_number)));
   }
   const int count = std::min<int>(api.FPDFText_CountChars(text.get()), static_cast<int>(kMaxPageCharacters));
-  const int size_x = static_cast<int>(std::lround(result.width * 16));
-  const int size_y = static_cast<int>(std::lround(result.height * 16));
   for (int i = 0; i < count; ++i) {
     const std::uint32_t code = api.FPDFText_GetUnicode(text.get(), i);
     if (!is_scalar(code)) continue;
@@ -472,15 +483,12 @@ std::expected<PdfPageCharacters, PdfRenderError> read_pdf_page_characters(const 
     character.code_point = code;
     TamrelPdfRect box{};
     if (api.FPDFText_IsGenerated(text.get(), i) != 1 && api.FPDFText_GetLooseCharBox(text.get(), i, &box) != 0) {
-      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      if (api.FPDF_PageToDevice(page->get(), 0, 0, size_x, size_y, 0, box.left, box.top, &x0, &y0) != 0 &&
-          api.FPDF_PageToDevice(page->get(), 0, 0, size_x, size_y, 0, box.right, box.bottom, &x1, &y1) != 0 &&
-          x0 != x1 && y0 != y1) {
+      if (auto mapped = map_to_top_left(api, page->get(), result.width, result.height, box)) {
         character.has_box = true;
-        character.x = std::min(x0, x1) / 16.0;
-        character.y = std::min(y0, y1) / 16.0;
-        character.width = std::abs(x1 - x0) / 16.0;
-        character.height = std::abs(y1 - y0) / 16.0;
+        character.x = mapped->x;
+        character.y = mapped->y;
+        character.width = mapped->width;
+        character.height = mapped->height;
       }
     }
     result.characters.push_back(character);

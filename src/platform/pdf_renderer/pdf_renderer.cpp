@@ -22,6 +22,7 @@
 #include <Page.h>
 #include <SplashOutputDev.h>
 #include <Stream.h>
+#include <XRef.h>
 #include <TextOutputDev.h>
 #include <splash/SplashBitmap.h>
 
@@ -154,10 +155,46 @@ class ObjectRecorder final : public OutputDev {
   bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading*) override { return add_shading(state); }
   bool patchMeshShadedFill(GfxState* state, GfxPatchMeshShading*) override { return add_shading(state); }
 
-  void drawForm(Ref) override {
-    // The form's extent is not known to the device; record the current clip as its bounds.
-    if (state_for_form_ != nullptr) add_box(TAMREL_PDF_OBJECT_FORM, clip_box(state_for_form_));
+  void startPage(int, GfxState* state, XRef* xref) override {
+    xref_ = xref;
+    state_for_form_ = state;
   }
+  // A form is recorded as one object: its bounding box through its matrix and the current
+  // transformation (the form's content is not descended into).
+  void drawForm(Ref id) override {
+    if (state_for_form_ == nullptr || xref_ == nullptr) return;
+    Object form = xref_->fetch(id);
+    if (!form.isStream()) return;
+    Dict* dict = form.streamGetDict();
+    Object bbox = dict->lookup("BBox");
+    if (!bbox.isArray() || bbox.arrayGetLength() != 4) return;
+    double b[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      Object n = bbox.arrayGet(i);
+      if (!n.isNum()) return;
+      b[i] = n.getNum();
+    }
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    Object matrix = dict->lookup("Matrix");
+    if (matrix.isArray() && matrix.arrayGetLength() == 6) {
+      for (int i = 0; i < 6; ++i) {
+        Object n = matrix.arrayGet(i);
+        if (n.isNum()) m[i] = n.getNum();
+      }
+    }
+    ObjectRecord record;
+    record.type = TAMREL_PDF_OBJECT_FORM;
+    const double corners[4][2] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}};
+    for (int i = 0; i < 4; ++i) {
+      const double fx = m[0] * corners[i][0] + m[2] * corners[i][1] + m[4];
+      const double fy = m[1] * corners[i][0] + m[3] * corners[i][1] + m[5];
+      double dx = 0, dy = 0;
+      state_for_form_->transform(fx, fy, &dx, &dy);
+      store_corner(record, i, dx, dy);
+    }
+    objects.push_back(std::move(record));
+  }
+  void updateCTM(GfxState* state, double, double, double, double, double, double) override { state_for_form_ = state; }
   void updateAll(GfxState* state) override { state_for_form_ = state; }
   void saveState(GfxState* state) override { state_for_form_ = state; }
   void restoreState(GfxState* state) override { state_for_form_ = state; }
@@ -267,6 +304,7 @@ class ObjectRecorder final : public OutputDev {
   }
 
   double page_height_;
+  XRef* xref_ = nullptr;
   GfxState* state_for_form_ = nullptr;
   bool text_open_ = false;
 };
