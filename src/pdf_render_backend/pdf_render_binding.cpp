@@ -167,7 +167,8 @@ void register_pdf_renderer(PdfRendererRegistry& registry) {
 #if defined(__SANITIZE_ADDRESS__)
 // The renderer stays loaded for the life of the process, and the font lookup it runs through
 // fontconfig keeps a cache that is never released; the leak checker of sanitised builds would
-// report it at every exit of a program that rendered a page.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+// report it at every exit of a program that rendered a page. Weak, so a program that names
+// suppressions of its own keeps them.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
