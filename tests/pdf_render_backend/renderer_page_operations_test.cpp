@@ -268,6 +268,18 @@ TEST(RendererPageOperations, CharactersCarrySixteenthPointBoxesAndNotationIsScan
   EXPECT_TRUE(plain->empty());
 }
 
+TEST(RendererPageOperations, APageWithMoreThanTheCharacterCapStillAnswers) {
+  testing::TemporaryDirectory folder;
+  pdf::testing::FixturePage dense;
+  const std::string line(100, 'w');
+  for (int row = 0; row < 610; ++row) dense.content += pdf::testing::show_text(10, 780 - row * 1.25, 1, line);
+  pdf::testing::write_file(folder.path() / "dense.pdf", pdf::testing::build_pdf({dense}));
+  auto page = read_pdf_page_characters(test_render_runtime(), folder.path() / "dense.pdf", 1);
+  ASSERT_TRUE(page.has_value()) << page.error().message;
+  EXPECT_EQ(page->characters.size(), kMaxPageCharacters);
+  EXPECT_TRUE(scan_pdf_notation_glyphs(test_render_runtime(), folder.path() / "dense.pdf").has_value());
+}
+
 TEST(RendererPageOperations, BadFilesFailAsOpenFailures) {
   testing::TemporaryDirectory folder;
   const fs::path garbage = folder.path() / "garbage.pdf";
