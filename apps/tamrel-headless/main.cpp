@@ -35,6 +35,8 @@
 #include "database/stored_payload_checks.h"
 #include "command_wiring.h"
 #include "headless_runner.h"
+#include "pdf_render_backend/pdf_render_binding.h"
+#include "startup/pdf_render_registry.h"
 #include "ipc/bridge/command_host.h"
 #include "ipc/native_command_executor.h"
 #include "library_session/library_session.h"
@@ -116,6 +118,7 @@ int serve(const Arguments& arguments, int signal_fd) {
   tamrel::database::register_stored_payload_checks(tamrel::database::library_open_checks());
   tamrel::database::register_canonical_evidence_check(tamrel::database::library_open_checks());
   tamrel::wire_startup_recovery_steps(tamrel::external_file_recovery());
+  tamrel::register_pdf_renderer(tamrel::pdf_renderer_registry());
 
   tamrel::HeadlessRunner runner(stdout);
   tamrel::HeadlessShell shell(tamrel::HeadlessShellOptions{

@@ -24,6 +24,8 @@
 #include "logging/panic_hook.h"
 #include "logging/standard_error.h"
 #include "logging/termination_signal.h"
+#include "pdf_render_backend/pdf_render_binding.h"
+#include "startup/pdf_render_registry.h"
 #include "shell_gtk/builtin_operations.h"
 #include "shell_gtk/e2e_seams.h"
 #include "shell_gtk/gtk_shell.h"
@@ -59,6 +61,7 @@ void setup_step(GtkShell& shell, TaskRuntime& runtime, bool automation) {
   database::register_stored_payload_checks(database::library_open_checks());
   database::register_canonical_evidence_check(database::library_open_checks());
   wire_startup_recovery_steps(external_file_recovery());
+  register_pdf_renderer(pdf_renderer_registry());
   register_document_task_check([] { return registry_work(document_task_registry()); });
   register_learning_operation_check([] { return registry_work(learning_operation_registry()); });
   set_explicit_recovery_pool(&runtime.blocking());

@@ -179,6 +179,10 @@ TEST(SuperscriptFolding, TheExcerptIsOneLineOfAtMost300Characters) {
       {"\u00e9" + std::string(299, 'x') + "tail", "\u00e9" + std::string(299, 'x')},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(single_line_excerpt(text), expected) << text;
+
+  // OCR recovery keeps 320 characters; the cut still counts characters, not bytes.
+  EXPECT_EQ(utf8::count_scalars(single_line_excerpt(long_text, 320)), 320u);
+  EXPECT_EQ(single_line_excerpt("\u00e9\u00e9\u00e9x", 2), "\u00e9\u00e9");
 }
 
 }  // namespace

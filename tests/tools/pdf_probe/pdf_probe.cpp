@@ -34,6 +34,7 @@
 #include "pdf_backend/parser/pdf_parser.h"
 #include "pdf_backend/ruled_tables/ruled_table_replacement.h"
 #include "pdf_document_ingestion/text_layer_reliability.h"
+#include "pdf_render_backend/pdf_page_operations.h"
 #include "tests/pdf_backend/fixtures/pdf_fixtures.h"
 
 namespace {
@@ -72,7 +73,8 @@ class EventsToStandardError {
 int usage() {
   std::cerr << "usage: tamrel-pdf-probe pages FILE | text FILE [--page N] | fragments FILE --page N |\n"
                "       segments FILE --page N | tables FILE --page N | reliability FILE --page N |\n"
-               "       ocr-tsv FILE|- | primitives FILE | fixtures DIR\n";
+               "       ocr-tsv FILE|- | primitives FILE | fixtures DIR |\n"
+               "       render FILE --page N [--dpi D] | page-text FILE --page N | notation FILE\n";
   return kUsage;
 }
 
@@ -87,6 +89,62 @@ std::optional<std::uint32_t> page_option(const std::vector<std::string>& args) {
 }
 
 void print(const json::Value& value) { std::cout << json::write(value) << '\n'; }
+
+std::optional<double> dpi_option(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--dpi") {
+      const double value = std::strtod(args[i + 1].c_str(), nullptr);
+      if (value > 0 && value <= 2400) return value;
+    }
+  }
+  return std::nullopt;
+}
+
+// The renderer commands bind the renderer the way start-up does, without a resource folder.
+int renderer_command(const std::string& command, const std::string& file, const std::vector<std::string>& args) {
+  auto runtime = bind_pdfium_runtime(std::nullopt);
+  if (!runtime) {
+    std::cerr << runtime.error() << '\n';
+    return kOpenFailed;
+  }
+  const auto fail_with = [](const PdfRenderError& error) {
+    std::cerr << error.message << '\n';
+    return kOpenFailed;
+  };
+  if (command == "notation") {
+    auto maps = scan_pdf_notation_glyphs(*runtime, file);
+    if (!maps) return fail_with(maps.error());
+    json::Object out;
+    for (const auto& [page, map] : *maps) {
+      json::Object entries;
+      for (const auto& [plain, notation] : map) entries.insert_or_assign(plain, notation);
+      out.insert_or_assign(std::to_string(page), std::move(entries));
+    }
+    print(json::Value(std::move(out)));
+    return 0;
+  }
+  const auto page = page_option(args);
+  if (!page) return usage();
+  if (command == "page-text") {
+    auto texts = pdfium_page_text(*runtime, file, {*page});
+    if (!texts) return fail_with(texts.error());
+    json::Object out;
+    out.insert_or_assign("page", static_cast<std::int64_t>(*page));
+    out.insert_or_assign("text", texts->empty() ? std::string() : texts->front().second);
+    print(json::Value(std::move(out)));
+    return 0;
+  }
+  auto document = open_pdf_with_renderer(*runtime, file);
+  if (!document) return fail_with(document.error());
+  if (*page > document->page_count()) {
+    std::cerr << kPageOutsideRangeMessage << '\n';
+    return kOpenFailed;
+  }
+  auto png = render_pdf_page_png(*document, *page - 1, dpi_option(args).value_or(kSourcePageDpi));
+  if (!png) return fail_with(png.error());
+  std::cout.write(png->data(), static_cast<std::streamsize>(png->size()));
+  return std::cout.good() ? 0 : 1;
+}
 
 json::Value box_json(const PdfBox& box) {
   json::Value out = json::Value::object();
@@ -320,6 +378,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "ocr-tsv") return ocr_tsv_command(target);
+  if (command == "render" || command == "page-text" || command == "notation") {
+    return renderer_command(command, target, args);
+  }
   EventsToStandardError events;
   if (command == "pages") return pages_command(target);
   if (command == "primitives") return primitives_command(target);
