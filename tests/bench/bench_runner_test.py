@@ -85,6 +85,7 @@ def run_catalogue():
         executables.update(group.split())
     executables.discard("${bench}")
     executables.discard("webview_floor")  # the floor program of gui_start_bench, not a benchmark
+    executables.discard("pdf_source_pages_bench")  # the program bench/pdf_source_pages.sh times
     scripts = {p.stem for p in bench.rglob("*.sh")} - {"common", "ratio"}
     missing = sorted((executables | scripts) - registered)
     expect(not missing, f"benchmarks without a catalogue entry: {missing}")
