@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dir=$work/extraction
 
-python3 - "$dir" <<'PY'
+/usr/bin/python3 - "$dir" <<'PY'
 import os, sys
 root = sys.argv[1]
 def fill(folder, count):

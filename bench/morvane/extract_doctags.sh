@@ -13,7 +13,7 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 markup=$corpus/pages.doctags
 
-python3 - "$markup" <<'PY'
+/usr/bin/python3 - "$markup" <<'PY'
 import random, sys
 
 random.seed(7)

@@ -14,7 +14,7 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 text=$corpus/paragraphs.txt
 
-python3 - "$text" <<'PY'
+/usr/bin/python3 - "$text" <<'PY'
 import random, sys
 
 random.seed(5)

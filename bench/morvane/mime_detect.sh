@@ -10,7 +10,7 @@ command -v file >/dev/null || { echo "mime_detect: the file program is missing" 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 
-python3 - "$corpus" <<'PY'
+/usr/bin/python3 - "$corpus" <<'PY'
 import io, os, random, struct, sys, zipfile, zlib
 
 folder = sys.argv[1]
@@ -97,7 +97,7 @@ ours=$(best_of 5 ours.txt "$cli" mime "${files[@]}")
 peer=$(best_of 5 peer.txt file --mime-type "${files[@]}")
 
 # Agreement on the binary families (same file, same type).
-python3 - ours.txt peer.txt <<'PY'
+/usr/bin/python3 - ours.txt peer.txt <<'PY'
 import sys
 def read(path):
     result = {}

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 archive=$work/report.docx
 
-python3 - "$archive" <<'PY'
+/usr/bin/python3 - "$archive" <<'PY'
 import os, sys, zipfile
 entry_bytes = 20 * 1024
 chunk = os.urandom(entry_bytes)
