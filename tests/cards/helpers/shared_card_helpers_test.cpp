@@ -6,7 +6,7 @@
 #include "base/json/codec.h"
 #include "base/json/text_reader.h"
 #include "cards/helpers/database_check_messages.h"
-#include "cards/helpers/image_set_records.h"
+#include "documents/image_sets/image_receipt.h"
 #include "cards/helpers/plain_text_helpers.h"
 #include "tutor/provider_answer.h"
 
@@ -49,13 +49,15 @@ TEST(SharedCardHelpers, PlainTextOfRichAndExtractedContent) {
 }
 
 TEST(SharedCardHelpers, ImageSetRecordsReadStrictlyAndWriteCompactly) {
+  using documents::image_sets::ImageManifest;
+  using documents::image_sets::ImageReceipt;
   const std::string sha(64, 'a');
   const std::string member = R"J({"id":"m","originalFilename":"p.png","mediaType":"image/png","relativePath":"x/p.png","byteSize":10,"sha256":")J" +
                              sha + R"J(","width":3,"height":4,"pixelSha256":")J" + sha +
                              R"J(","pixelContract":"rgba8","quarterTurns":1,"inclusion":null})J";
   const std::string manifest = R"J({"version":1,"documentId":"d","revision":2,"members":[)J" + member + "]}";
   const std::string receipt_head = R"J({"version":1,"documentId":"d","manifestSha256":")J" + sha +
-                                   R"J(","filterRevision":1,"members":[{"memberId":"m","width":3,"height":4,"ocrAvailable":true,"visualWithheld":false,"regions":[{"any":"region"}]}],"chunks":[{"stableKey":"k","evidenceSha256":")J" +
+                                   R"J(","filterRevision":1,"members":[{"memberId":"m","width":3,"height":4,"ocrAvailable":true,"visualWithheld":false,"regions":[{"id":"r","text":"t","bounds":null,"automaticRole":"learning","role":"learning","reason":"r","overrideAction":null,"equivalentTo":null}]}],"chunks":[{"stableKey":"k","evidenceSha256":")J" +
                                    sha + R"J(","projectionSha256":")J" + sha + "\"}]";
   auto without = json::decode_text<ImageReceipt>(receipt_head + "}");
   auto with_null = json::decode_text<ImageReceipt>(receipt_head + R"J(,"sourceManifest":null})J");
