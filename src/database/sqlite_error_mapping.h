@@ -11,6 +11,7 @@
 
 #include "base/command_error.h"
 #include "database/sqlite/sqlite_error.h"
+#include "database/sqlite/statement.h"
 
 namespace tamrel::database {
 
@@ -28,5 +29,18 @@ CommandError map_sqlite_error(std::string_view event_code, const char* context,
 // File paths are written relative to the project root, so logs carry no build-machine paths.
 CommandError database_error(const sqlite::SqliteError& error,
                             std::source_location location = std::source_location::current());
+
+// A SQLite layer result as a command result: the value, or database_error with the calling line.
+template <class T>
+Result<T> database_result(sqlite::SqliteResult<T> value,
+                          std::source_location location = std::source_location::current()) {
+  if (!value) return std::unexpected(database_error(value.error(), location));
+  return std::move(*value);
+}
+inline Result<void> database_result(sqlite::SqliteResult<void> value,
+                                    std::source_location location = std::source_location::current()) {
+  if (!value) return std::unexpected(database_error(value.error(), location));
+  return {};
+}
 
 }  // namespace tamrel::database

@@ -17,6 +17,7 @@ namespace tamrel::document_canonical_store {
 namespace {
 
 using database::database_error;
+using database::database_result;
 using document_canonical::BlockStructure;
 using document_canonical::CanonicalBlockRole;
 using document_canonical::EvidenceLocation;
@@ -26,17 +27,6 @@ using document_canonical::SourceBounds;
 constexpr std::size_t kPayloadTextScalarLimit = 250'000;
 
 std::unexpected<CommandError> refused() { return std::unexpected(invalid_canonical_evidence()); }
-
-template <class T>
-Result<T> checked(sqlite::SqliteResult<T> value, std::source_location location = std::source_location::current()) {
-  if (!value) return std::unexpected(database_error(value.error(), location));
-  return std::move(*value);
-}
-
-Result<void> checked(sqlite::SqliteResult<void> value, std::source_location location = std::source_location::current()) {
-  if (!value) return std::unexpected(database_error(value.error(), location));
-  return {};
-}
 
 // Tab, line feed, or a character from U+0020 upward outside U+007F..U+009F; at most 250,000
 // characters. The text is well-formed UTF-8, so C1 controls are exactly the pairs C2 80..C2 9F.
@@ -68,19 +58,19 @@ struct PendingLink {
 
 Result<std::unordered_map<std::int64_t, std::string>> read_unit_files(sqlite::Connection& connection,
                                                                       std::string_view document_id) {
-  auto statement = checked(connection.prepare(
+  auto statement = database_result(connection.prepare(
       "SELECT u.unit_number, f.sha256 FROM document_source_units u JOIN document_source_files f "
       "ON f.document_id = u.document_id AND f.file_ordinal = u.source_file_ordinal WHERE u.document_id = ?1"));
   if (!statement) return std::unexpected(statement.error());
-  if (auto bound = checked(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
+  if (auto bound = database_result(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
   std::unordered_map<std::int64_t, std::string> files;
   for (;;) {
-    auto has_row = checked(statement->step());
+    auto has_row = database_result(statement->step());
     if (!has_row) return std::unexpected(has_row.error());
     if (!*has_row) return files;
-    auto unit = checked(statement->read_int64(0));
+    auto unit = database_result(statement->read_int64(0));
     if (!unit) return std::unexpected(unit.error());
-    auto sha = checked(statement->read_text(1));
+    auto sha = database_result(statement->read_text(1));
     if (!sha) return std::unexpected(sha.error());
     files.emplace(*unit, std::move(*sha));
   }
@@ -88,60 +78,60 @@ Result<std::unordered_map<std::int64_t, std::string>> read_unit_files(sqlite::Co
 
 Result<std::map<IdentityKey, std::vector<std::string>>> read_existing_identities(sqlite::Connection& connection,
                                                                                 std::string_view document_id) {
-  auto statement = checked(connection.prepare(
+  auto statement = database_result(connection.prepare(
       "SELECT id, source_unit_number, payload_sha256, location_json FROM document_evidence_occurrences "
       "WHERE document_id = ?1 ORDER BY id"));
   if (!statement) return std::unexpected(statement.error());
-  if (auto bound = checked(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
+  if (auto bound = database_result(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
   std::map<IdentityKey, std::vector<std::string>> existing;
   for (;;) {
-    auto has_row = checked(statement->step());
+    auto has_row = database_result(statement->step());
     if (!has_row) return std::unexpected(has_row.error());
     if (!*has_row) return existing;
-    auto id = checked(statement->read_text(0));
+    auto id = database_result(statement->read_text(0));
     if (!id) return std::unexpected(id.error());
-    auto unit = checked(statement->read_int64(1));
+    auto unit = database_result(statement->read_int64(1));
     if (!unit) return std::unexpected(unit.error());
-    auto payload = checked(statement->read_text(2));
+    auto payload = database_result(statement->read_text(2));
     if (!payload) return std::unexpected(payload.error());
-    auto location = checked(statement->read_text(3));
+    auto location = database_result(statement->read_text(3));
     if (!location) return std::unexpected(location.error());
     existing[IdentityKey{std::move(*payload), *unit, std::move(*location)}].push_back(std::move(*id));
   }
 }
 
 Result<void> run(sqlite::Connection& connection, std::string_view sql, std::string_view document_id) {
-  auto statement = checked(connection.prepare(sql));
+  auto statement = database_result(connection.prepare(sql));
   if (!statement) return std::unexpected(statement.error());
-  if (auto bound = checked(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
-  if (auto done = checked(statement->execute()); !done) return std::unexpected(done.error());
+  if (auto bound = database_result(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
+  if (auto done = database_result(statement->execute()); !done) return std::unexpected(done.error());
   return {};
 }
 
 // The checks of one occurrence row against its payload and block.
 Result<void> check_occurrence(const sqlite::Statement& row) {
-  auto location_json = checked(row.read_text(0));
+  auto location_json = database_result(row.read_text(0));
   if (!location_json) return std::unexpected(location_json.error());
   if (location_json->size() > kEvidenceJsonByteLimit) return refused();
   auto location = document_canonical::read_evidence_location_json(*location_json);
   if (!location) return refused();
-  auto payload_json = checked(row.read_optional_text(3));
+  auto payload_json = database_result(row.read_optional_text(3));
   if (!payload_json) return std::unexpected(payload_json.error());
   if (!*payload_json || (*payload_json)->size() > kEvidenceJsonByteLimit) return refused();
   auto payload = document_canonical::read_evidence_payload_json(**payload_json);
   if (!payload) return refused();
   if (location->version != document_canonical::evidence_record_version) return refused();
 
-  auto block_index = checked(row.read_optional_int64(2));
+  auto block_index = database_result(row.read_optional_int64(2));
   if (!block_index) return std::unexpected(block_index.error());
-  auto block_text = checked(row.read_optional_text(4));
+  auto block_text = database_result(row.read_optional_text(4));
   if (!block_text) return std::unexpected(block_text.error());
-  auto block_role = checked(row.read_optional_text(5));
+  auto block_role = database_result(row.read_optional_text(5));
   if (!block_role) return std::unexpected(block_role.error());
-  auto block_unit = checked(row.read_optional_int64(6));
+  auto block_unit = database_result(row.read_optional_int64(6));
   if (!block_unit) return std::unexpected(block_unit.error());
   if (!*block_index || !*block_text || !*block_role || !*block_unit) return refused();
-  auto unit = checked(row.read_int64(1));
+  auto unit = database_result(row.read_int64(1));
   if (!unit) return std::unexpected(unit.error());
   if (*unit != **block_unit) return refused();
 
@@ -281,10 +271,10 @@ Result<void> write_canonical_evidence(sqlite::Connection& connection, std::strin
   }
 
   // 6: one payload insert and one occurrence upsert per block, statements reused across rows.
-  auto insert_payload = checked(connection.prepare_persistent(
+  auto insert_payload = database_result(connection.prepare_persistent(
       "INSERT INTO document_evidence_payloads (sha256, payload_json) VALUES (?1, ?2) ON CONFLICT(sha256) DO NOTHING"));
   if (!insert_payload) return std::unexpected(insert_payload.error());
-  auto upsert_occurrence = checked(connection.prepare_persistent(
+  auto upsert_occurrence = database_result(connection.prepare_persistent(
       "INSERT INTO document_evidence_occurrences (id, document_id, block_index, source_file_sha256, "
       "source_unit_number, payload_sha256, location_json, identity_state) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
       "ON CONFLICT(id) DO UPDATE SET block_index = excluded.block_index, "
@@ -298,10 +288,10 @@ Result<void> write_canonical_evidence(sqlite::Connection& connection, std::strin
     const auto file = unit_files->find(block.source_unit_number);
     if (file == unit_files->end()) return refused();
     const BuiltEvidence& evidence = built[i];
-    if (auto bound = checked(insert_payload->bind_all(evidence.payload_sha256, evidence.payload_json)); !bound) {
+    if (auto bound = database_result(insert_payload->bind_all(evidence.payload_sha256, evidence.payload_json)); !bound) {
       return std::unexpected(bound.error());
     }
-    if (auto done = checked(insert_payload->execute()); !done) return std::unexpected(done.error());
+    if (auto done = database_result(insert_payload->execute()); !done) return std::unexpected(done.error());
 
     std::vector<std::string> taken;
     if (auto node = existing->extract(keys[i])) taken = std::move(node.mapped());
@@ -318,13 +308,13 @@ Result<void> write_canonical_evidence(sqlite::Connection& connection, std::strin
     }
     const auto block_index = static_cast<std::int64_t>(
         std::min<std::uint64_t>(block.block_index, static_cast<std::uint64_t>(INT64_MAX)));
-    if (auto bound = checked(upsert_occurrence->bind_all(identity, document_id, block_index, file->second,
+    if (auto bound = database_result(upsert_occurrence->bind_all(identity, document_id, block_index, file->second,
                                                          block.source_unit_number, evidence.payload_sha256,
                                                          evidence.location_json, state));
         !bound) {
       return std::unexpected(bound.error());
     }
-    if (auto done = checked(upsert_occurrence->execute()); !done) return std::unexpected(done.error());
+    if (auto done = database_result(upsert_occurrence->execute()); !done) return std::unexpected(done.error());
 
     if (block.structure) {
       if (block.structure->source_node) node_identities[*block.structure->source_node].push_back(identity);
@@ -345,7 +335,7 @@ Result<void> write_canonical_evidence(sqlite::Connection& connection, std::strin
 
   // 8: a link resolves only when exactly one occurrence carries its target node.
   if (pending_links.empty()) return {};
-  auto insert_link = checked(connection.prepare_persistent(
+  auto insert_link = database_result(connection.prepare_persistent(
       "INSERT INTO document_evidence_links (occurrence_id, target_node, kind, target_occurrence_id) "
       "VALUES (?1, ?2, ?3, ?4)"));
   if (!insert_link) return std::unexpected(insert_link.error());
@@ -355,12 +345,12 @@ Result<void> write_canonical_evidence(sqlite::Connection& connection, std::strin
         found != node_identities.end() && found->second.size() == 1) {
       target = found->second.front();
     }
-    if (auto bound = checked(insert_link->bind_all(link.occurrence_id, static_cast<std::int64_t>(link.target_node),
+    if (auto bound = database_result(insert_link->bind_all(link.occurrence_id, static_cast<std::int64_t>(link.target_node),
                                                    link.kind, target));
         !bound) {
       return std::unexpected(bound.error());
     }
-    if (auto done = checked(insert_link->execute()); !done) return std::unexpected(done.error());
+    if (auto done = database_result(insert_link->execute()); !done) return std::unexpected(done.error());
   }
   return {};
 }
@@ -372,16 +362,16 @@ Result<void> write_document_evidence(sqlite::Connection& connection, std::string
 
 Result<void> read_canonical_evidence(sqlite::Connection& connection) {
   {
-    auto payloads = checked(connection.prepare("SELECT sha256, payload_json FROM document_evidence_payloads"));
+    auto payloads = database_result(connection.prepare("SELECT sha256, payload_json FROM document_evidence_payloads"));
     if (!payloads) return std::unexpected(payloads.error());
     Sha256 hasher;
     for (;;) {
-      auto has_row = checked(payloads->step());
+      auto has_row = database_result(payloads->step());
       if (!has_row) return std::unexpected(has_row.error());
       if (!*has_row) break;
-      auto sha = checked(payloads->read_text(0));
+      auto sha = database_result(payloads->read_text(0));
       if (!sha) return std::unexpected(sha.error());
-      auto text = checked(payloads->read_text(1));
+      auto text = database_result(payloads->read_text(1));
       if (!text) return std::unexpected(text.error());
       if (text->size() > kEvidenceJsonByteLimit) return refused();
       hasher.update(*text);
@@ -391,26 +381,26 @@ Result<void> read_canonical_evidence(sqlite::Connection& connection) {
     }
   }
   {
-    auto occurrences = checked(connection.prepare(
+    auto occurrences = database_result(connection.prepare(
         "SELECT o.location_json, o.source_unit_number, o.block_index, p.payload_json, b.text, b.role, "
         "b.source_unit_number FROM document_evidence_occurrences o "
         "LEFT JOIN document_evidence_payloads p ON p.sha256 = o.payload_sha256 "
         "LEFT JOIN document_source_blocks b ON b.document_id = o.document_id AND b.block_index = o.block_index"));
     if (!occurrences) return std::unexpected(occurrences.error());
     for (;;) {
-      auto has_row = checked(occurrences->step());
+      auto has_row = database_result(occurrences->step());
       if (!has_row) return std::unexpected(has_row.error());
       if (!*has_row) break;
       if (auto valid = check_occurrence(*occurrences); !valid) return valid;
     }
   }
-  auto crossing = checked(connection.prepare(
+  auto crossing = database_result(connection.prepare(
       "SELECT 1 FROM document_evidence_links l "
       "JOIN document_evidence_occurrences a ON a.id = l.occurrence_id "
       "JOIN document_evidence_occurrences b ON b.id = l.target_occurrence_id "
       "WHERE a.document_id <> b.document_id LIMIT 1"));
   if (!crossing) return std::unexpected(crossing.error());
-  auto has_row = checked(crossing->step());
+  auto has_row = database_result(crossing->step());
   if (!has_row) return std::unexpected(has_row.error());
   if (*has_row) return refused();
   return {};

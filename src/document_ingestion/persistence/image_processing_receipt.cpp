@@ -14,22 +14,12 @@ namespace tamrel::document_ingestion {
 namespace {
 
 using database::database_error;
+using database::database_result;
 using documents::image_sets::MemberReceipt;
 using documents::image_sets::RegionDecision;
 
 constexpr std::string_view kDifferentEvidence = "A processing receipt describes different canonical evidence.";
 constexpr std::string_view kExcludedContent = "Excluded image content entered the canonical projection.";
-
-template <class T>
-Result<T> checked(sqlite::SqliteResult<T> value, std::source_location location = std::source_location::current()) {
-  if (!value) return std::unexpected(database_error(value.error(), location));
-  return std::move(*value);
-}
-
-Result<void> checked(sqlite::SqliteResult<void> value, std::source_location location = std::source_location::current()) {
-  if (!value) return std::unexpected(database_error(value.error(), location));
-  return {};
-}
 
 struct OverrideRow {
   std::string member_id;
@@ -78,18 +68,18 @@ void carry_over_keys(ImageReceipt& receipt, const std::map<std::string, std::vec
 
 Result<std::map<std::string, std::vector<std::string>>> read_stored_keys(sqlite::Connection& connection,
                                                                          std::string_view document_id) {
-  auto statement = checked(connection.prepare(
+  auto statement = database_result(connection.prepare(
       "SELECT stable_key, evidence_sha256 FROM document_image_chunk_keys WHERE document_id = ?1"));
   if (!statement) return std::unexpected(statement.error());
-  if (auto bound = checked(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
+  if (auto bound = database_result(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
   std::map<std::string, std::vector<std::string>> stored;
   for (;;) {
-    auto has_row = checked(statement->step());
+    auto has_row = database_result(statement->step());
     if (!has_row) return std::unexpected(has_row.error());
     if (!*has_row) return stored;
-    auto key = checked(statement->read_text(0));
+    auto key = database_result(statement->read_text(0));
     if (!key) return std::unexpected(key.error());
-    auto evidence = checked(statement->read_text(1));
+    auto evidence = database_result(statement->read_text(1));
     if (!evidence) return std::unexpected(evidence.error());
     stored[*evidence].push_back(std::move(*key));
   }
@@ -97,18 +87,18 @@ Result<std::map<std::string, std::vector<std::string>>> read_stored_keys(sqlite:
 
 // Step 7: every override row is read before any is moved.
 Result<std::vector<OverrideRow>> read_overrides(sqlite::Connection& connection, std::string_view document_id) {
-  auto statement = checked(connection.prepare(
+  auto statement = database_result(connection.prepare(
       "SELECT member_id, region_id, action FROM document_image_overrides WHERE document_id = ?1 ORDER BY region_id"));
   if (!statement) return std::unexpected(statement.error());
-  if (auto bound = checked(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
+  if (auto bound = database_result(statement->bind_all(document_id)); !bound) return std::unexpected(bound.error());
   std::vector<OverrideRow> rows;
   for (;;) {
-    auto has_row = checked(statement->step());
+    auto has_row = database_result(statement->step());
     if (!has_row) return std::unexpected(has_row.error());
     if (!*has_row) return rows;
     OverrideRow row;
     for (auto [column, field] : {std::pair{0, &row.member_id}, std::pair{1, &row.region_id}, std::pair{2, &row.action}}) {
-      auto text = checked(statement->read_text(column));
+      auto text = database_result(statement->read_text(column));
       if (!text) return std::unexpected(text.error());
       *field = std::move(*text);
     }
@@ -119,9 +109,9 @@ Result<std::vector<OverrideRow>> read_overrides(sqlite::Connection& connection, 
 Result<void> move_overrides(sqlite::Connection& connection, const ImageReceipt& stored, const ImageReceipt& fresh) {
   auto rows = read_overrides(connection, fresh.document_id);
   if (!rows) return std::unexpected(rows.error());
-  auto remove = checked(connection.prepare("DELETE FROM document_image_overrides WHERE document_id = ?1 AND region_id = ?2"));
+  auto remove = database_result(connection.prepare("DELETE FROM document_image_overrides WHERE document_id = ?1 AND region_id = ?2"));
   if (!remove) return std::unexpected(remove.error());
-  auto insert = checked(connection.prepare(
+  auto insert = database_result(connection.prepare(
       "INSERT INTO document_image_overrides (document_id, member_id, region_id, action) VALUES (?1, ?2, ?3, ?4) "
       "ON CONFLICT(document_id, region_id) DO UPDATE SET member_id = excluded.member_id, action = excluded.action"));
   if (!insert) return std::unexpected(insert.error());
@@ -139,22 +129,22 @@ Result<void> move_overrides(sqlite::Connection& connection, const ImageReceipt& 
       }
     }
     if (matches != 1 || match->id == row.region_id) continue;
-    if (auto bound = checked(remove->bind_all(fresh.document_id, row.region_id)); !bound) return bound;
-    if (auto done = checked(remove->execute()); !done) return std::unexpected(done.error());
-    if (auto bound = checked(insert->bind_all(fresh.document_id, row.member_id, match->id, row.action)); !bound) {
+    if (auto bound = database_result(remove->bind_all(fresh.document_id, row.region_id)); !bound) return bound;
+    if (auto done = database_result(remove->execute()); !done) return std::unexpected(done.error());
+    if (auto bound = database_result(insert->bind_all(fresh.document_id, row.member_id, match->id, row.action)); !bound) {
       return bound;
     }
-    if (auto done = checked(insert->execute()); !done) return std::unexpected(done.error());
+    if (auto done = database_result(insert->execute()); !done) return std::unexpected(done.error());
   }
   return {};
 }
 
 Result<void> run_statement(sqlite::Connection& connection, std::string_view sql, std::string_view first,
                            std::string_view second) {
-  auto statement = checked(connection.prepare(sql));
+  auto statement = database_result(connection.prepare(sql));
   if (!statement) return std::unexpected(statement.error());
-  if (auto bound = checked(statement->bind_all(first, second)); !bound) return bound;
-  if (auto done = checked(statement->execute()); !done) return std::unexpected(done.error());
+  if (auto bound = database_result(statement->bind_all(first, second)); !bound) return bound;
+  if (auto done = database_result(statement->execute()); !done) return std::unexpected(done.error());
   return {};
 }
 
@@ -230,35 +220,35 @@ Result<void> store_image_processing_receipt(sqlite::Connection& connection, std:
     return std::unexpected(invalid_image_processing("The image source exceeds the processing-receipt budget."));
   }
   {
-    auto statement = checked(connection.prepare(
+    auto statement = database_result(connection.prepare(
         "INSERT INTO document_image_receipts (document_id, manifest_sha256, filter_revision, version, payload_json, "
         "payload_sha256) VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(document_id) DO UPDATE SET "
         "manifest_sha256 = excluded.manifest_sha256, filter_revision = excluded.filter_revision, "
         "version = excluded.version, payload_json = excluded.payload_json, payload_sha256 = excluded.payload_sha256"));
     if (!statement) return std::unexpected(statement.error());
-    if (auto bound = checked(statement->bind_all(copy.document_id, copy.manifest_sha256, copy.filter_revision,
+    if (auto bound = database_result(statement->bind_all(copy.document_id, copy.manifest_sha256, copy.filter_revision,
                                                  static_cast<std::int64_t>(copy.version), payload, sha256_hex(payload)));
         !bound) {
       return bound;
     }
-    if (auto done = checked(statement->execute()); !done) return std::unexpected(done.error());
+    if (auto done = database_result(statement->execute()); !done) return std::unexpected(done.error());
   }
   {
-    auto cleared = checked(connection.prepare("DELETE FROM document_image_chunk_keys WHERE document_id = ?1"));
+    auto cleared = database_result(connection.prepare("DELETE FROM document_image_chunk_keys WHERE document_id = ?1"));
     if (!cleared) return std::unexpected(cleared.error());
-    if (auto bound = checked(cleared->bind_all(copy.document_id)); !bound) return bound;
-    if (auto done = checked(cleared->execute()); !done) return std::unexpected(done.error());
-    auto insert = checked(connection.prepare(
+    if (auto bound = database_result(cleared->bind_all(copy.document_id)); !bound) return bound;
+    if (auto done = database_result(cleared->execute()); !done) return std::unexpected(done.error());
+    auto insert = database_result(connection.prepare(
         "INSERT INTO document_image_chunk_keys (document_id, chunk_index, stable_key, evidence_sha256) "
         "VALUES (?1, ?2, ?3, ?4)"));
     if (!insert) return std::unexpected(insert.error());
     for (std::size_t i = 0; i < copy.chunks.size(); ++i) {
-      if (auto bound = checked(insert->bind_all(copy.document_id, static_cast<std::int64_t>(i), copy.chunks[i].stable_key,
+      if (auto bound = database_result(insert->bind_all(copy.document_id, static_cast<std::int64_t>(i), copy.chunks[i].stable_key,
                                                 copy.chunks[i].evidence_sha256));
           !bound) {
         return bound;
       }
-      if (auto done = checked(insert->execute()); !done) return std::unexpected(done.error());
+      if (auto done = database_result(insert->execute()); !done) return std::unexpected(done.error());
     }
   }
   if (auto set = run_statement(connection, "UPDATE documents SET adapter_backend = ?2 WHERE id = ?1", copy.document_id,
