@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/decimal_text.h"
 #include "document_annotations/pdf_text_wrap.h"
 
 namespace tamrel::pdf {
@@ -16,19 +17,6 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-// Decimal digits after at most one leading "+"; none for anything else or a 64-bit overflow.
-std::optional<std::uint64_t> parse_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -44,17 +32,17 @@ ByteRange parse_byte_range(std::optional<std::string_view> header, std::uint64_t
   const std::string_view first_part = rest.substr(0, dash);
   const std::string_view last_part = rest.substr(dash + 1);
   if (!first_part.empty()) {
-    const auto first = parse_number(first_part);
+    const auto first = parse_decimal_u64(first_part);
     if (!first || *first >= length) return unsatisfiable;
     std::uint64_t last = *first + std::min(kMaxByteRangeAnswer - 1, length - 1 - *first);  // never overflows
     if (!last_part.empty()) {
-      const auto asked = parse_number(last_part);
+      const auto asked = parse_decimal_u64(last_part);
       if (!asked || *asked < *first) return unsatisfiable;
       last = std::min(last, *asked);
     }
     return ByteRange{ByteRange::Kind::range, *first, last};
   }
-  const auto suffix = parse_number(last_part);
+  const auto suffix = parse_decimal_u64(last_part);
   if (!suffix || *suffix == 0) return unsatisfiable;
   const std::uint64_t count = std::min({*suffix, length, kMaxByteRangeAnswer});
   return ByteRange{ByteRange::Kind::range, length - count, length - 1};

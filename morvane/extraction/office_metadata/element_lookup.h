@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/decimal_text.h"
 #include "morvane/core/xml/xml_tree.h"
 
 namespace morvane {
@@ -38,7 +39,7 @@ std::optional<bool> first_element_bool(const xml::XmlDocument& document, std::ui
 // digits only, within range.
 std::optional<std::int32_t> parse_decimal_i32(std::string_view text);
 std::optional<std::int64_t> parse_decimal_i64(std::string_view text);
-std::optional<std::uint64_t> parse_decimal_u64(std::string_view text);
+using tamrel::parse_decimal_u64;  // base/decimal_text.h
 
 // Full Unicode lower-casing (ICU, root locale).
 std::string lowercase_full(std::string_view text);
