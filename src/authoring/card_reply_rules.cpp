@@ -35,27 +35,6 @@ json::Value closed_object_schema(json::Array required, json::Object properties) 
   return schema;
 }
 
-std::string normalize_card_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool pending_space = false;
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    const std::size_t start = offset;
-    utf8::decode_next(text, offset);
-    const std::string_view unit = text.substr(start, offset - start);
-    // One character on its own is white space exactly when nothing is left after trimming it.
-    if (utf8::is_white_space_only(unit)) {
-      pending_space = !out.empty();
-      continue;
-    }
-    if (pending_space) out.push_back(' ');
-    pending_space = false;
-    out.append(unit);
-  }
-  return out;
-}
-
 std::string_view trimmed_prefix(std::string_view text, std::size_t max_characters) {
   return utf8::prefix_scalars(utf8::trim_white_space(text), max_characters);
 }

@@ -36,9 +36,6 @@ struct CardReplyLimits {
 json::Value card_text_schema(std::size_t max_characters);
 json::Value closed_object_schema(json::Array required, json::Object properties);
 
-// Splits `text` at runs of Unicode White_Space, drops the empty pieces and joins the rest with one
-// space: no white space at either end, no two spaces in a row; white space alone gives "".
-std::string normalize_card_text(std::string_view text);
 
 // Trims Unicode White_Space from both ends and keeps the first `max_characters` characters.
 std::string_view trimmed_prefix(std::string_view text, std::size_t max_characters);

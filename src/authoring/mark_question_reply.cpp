@@ -50,7 +50,7 @@ std::string mark_question_user_message(std::string_view document_title, std::int
 Result<std::string> parse_mark_question_reply(json::Value reply) {
   auto candidate = json::decode<MarkQuestionCandidate>(reply, json::command_input_rules);
   if (!candidate) return std::unexpected(CardReplyError::question_off_contract(candidate.error()));
-  std::string question = normalize_card_text(candidate->question);
+  std::string question = utf8::collapse_white_space(candidate->question);
   if (question.empty() || utf8::count_scalars(question) > CardReplyLimits::marked_words_question_characters) {
     return std::unexpected(CardReplyError::empty_or_overlong_question());
   }

@@ -230,6 +230,25 @@ std::string_view trim_white_space(std::string_view text) { return trim_end(trim_
 
 bool is_white_space_only(std::string_view text) { return trim_start(text).empty(); }
 
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pending_space = false;
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const std::size_t start = offset;
+    const auto scalar = decode_next(text, offset);
+    if (scalar && is_white_space(*scalar)) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (pending_space) out.push_back(' ');
+    pending_space = false;
+    out.append(text.substr(start, offset - start));
+  }
+  return out;
+}
+
 void append_scalar(std::string& out, char32_t scalar) {
   if ((scalar >= 0xD800 && scalar <= 0xDFFF) || scalar > 0x10FFFF) {
     scalar = replacement_character;

@@ -41,6 +41,10 @@ std::string_view trim_end(std::string_view text);
 // True when `text` consists only of White_Space characters; an empty text counts as such.
 bool is_white_space_only(std::string_view text);
 
+// Every run of White_Space characters replaced by one space, none kept at either end: the words
+// of `text` joined by single spaces ("" for white space alone). An ill-formed byte is kept as it is.
+std::string collapse_white_space(std::string_view text);
+
 // Appends the UTF-8 form of `scalar`. A value that is not a scalar value (a surrogate or above
 // U+10FFFF) is written as U+FFFD so that `out` stays well-formed.
 void append_scalar(std::string& out, char32_t scalar);

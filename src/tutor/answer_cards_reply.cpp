@@ -66,8 +66,8 @@ Result<std::vector<AnswerCardDraft>> parse_answer_cards_reply(json::Value reply)
   const std::size_t looked_at = std::min(candidate->cards.size(), CardReplyLimits::cards_per_reply);
   std::vector<AnswerCardDraft> accepted;
   for (std::size_t i = 0; i < looked_at; ++i) {
-    AnswerCardDraft card{normalize_card_text(candidate->cards[i].question),
-                         normalize_card_text(candidate->cards[i].answer)};
+    AnswerCardDraft card{utf8::collapse_white_space(candidate->cards[i].question),
+                         utf8::collapse_white_space(candidate->cards[i].answer)};
     if (!usable(card)) continue;
     const bool repeated = std::any_of(accepted.begin(), accepted.end(),
                                       [&](const AnswerCardDraft& kept) { return kept.question == card.question; });

@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "cards/content/duplicate_hash.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace tamrel::cards {
 
 std::string duplicate_comparison_text(std::string_view text) {
-  const std::string collapsed = collapse_whitespace(text);
+  const std::string collapsed = utf8::collapse_white_space(text);
   icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(collapsed.data(), static_cast<int32_t>(collapsed.size())));
   // The root locale applies the language-independent full mapping, final sigma included.
   unicode.toLower(icu::Locale::getRoot());

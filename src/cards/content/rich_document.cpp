@@ -502,29 +502,10 @@ bool rich_document_has_content(const json::Value& document) {
   return false;
 }
 
-std::string collapse_whitespace(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool pending_space = false;
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    const std::size_t start = offset;
-    const auto scalar = utf8::decode_next(text, offset);
-    if (scalar && u_isUWhiteSpace(static_cast<UChar32>(*scalar))) {
-      pending_space = !out.empty();
-      continue;
-    }
-    if (pending_space) out.push_back(' ');
-    pending_space = false;
-    out.append(text.substr(start, offset - start));
-  }
-  return out;
-}
-
 std::string rich_document_to_plain_text(const json::Value& document) {
   std::string collected;
   collect_rich_document_text(document, collected);
-  return collapse_whitespace(collected);
+  return utf8::collapse_white_space(collected);
 }
 
 json::Value plain_text_to_rich_document(std::string_view text) {

@@ -65,10 +65,6 @@ void collect_rich_document_text(const json::Value& node, std::string& buffer);
 // True when the document holds a formula or any text that is not white space.
 bool rich_document_has_content(const json::Value& document);
 
-// Runs of Unicode white space (ICU White_Space) replaced by one space, leading and trailing
-// white space removed.
-std::string collapse_whitespace(std::string_view text);
-
 // The collected text of the document with its white space collapsed.
 std::string rich_document_to_plain_text(const json::Value& document);
 

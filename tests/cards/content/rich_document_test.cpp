@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "cards/content/rich_document.h"
 
 #include <gtest/gtest.h>
@@ -246,7 +247,7 @@ TEST(RichCardDocument, AssetCollectionAndTextWalks) {
   EXPECT_FALSE(rich_document_has_content(doc_of(image(kAsset, "") + "," + paragraph(" \\u3000 "))));
   EXPECT_TRUE(rich_document_has_content(
       doc_of(R"J({"type":"paragraph","content":[{"type":"inlineMath","attrs":{"latex":"x"}}]})J")));
-  EXPECT_EQ(collapse_whitespace("\u0085 a \t\n b \u2028"), "a b");
+  EXPECT_EQ(utf8::collapse_white_space("\u0085 a \t\n b \u2028"), "a b");
 }
 
 TEST(RichCardDocument, PlainTextToDocumentMakesOneParagraphPerLine) {
