@@ -84,7 +84,7 @@ std::vector<const EvidenceReference*> select_catalogue_evidence(std::span<const 
 
 json::Value evidence_reference_to_json_value(const EvidenceReference& reference) {
   // The record's own writer, read back: values keep the writer's member order.
-  return json::parse(json::encode(reference)).value_or(json::Value());
+  return json::to_value(reference);
 }
 
 void write_evidence_reference_array(std::span<const EvidenceReference> references, std::string& out) {
